@@ -13,38 +13,13 @@
 
 #include "code64/exclude/kvdlexc.h"
 #include "platform/win32.h"
+#include "support/exc_api.h"
 #include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
 
-struct CapsApi {
-  HMODULE dll = nullptr;
-  decltype(&KVDLDrvEnable) enable = nullptr;
-  decltype(&KVDLDrvInit) init = nullptr;
-  decltype(&KVDLDrvDisable) disable = nullptr;
-  decltype(&KVDLDrvGetLastError) lastError = nullptr;
-  decltype(&KVDLDrvGetCaps) caps = nullptr;
-  bool Load() {
-    dll = LoadLibraryW(u"kvdlexc.dll");
-    if (dll == nullptr) return false;
-    enable = reinterpret_cast<decltype(enable)>(GetProcAddress(dll, "KVDLDrvEnable"));
-    init = reinterpret_cast<decltype(init)>(GetProcAddress(dll, "KVDLDrvInit"));
-    disable = reinterpret_cast<decltype(disable)>(GetProcAddress(dll, "KVDLDrvDisable"));
-    lastError = reinterpret_cast<decltype(lastError)>(GetProcAddress(dll, "KVDLDrvGetLastError"));
-    caps = reinterpret_cast<decltype(caps)>(GetProcAddress(dll, "KVDLDrvGetCaps"));
-    return enable && init && disable && lastError && caps;
-  }
-  // A handle on printer, initialised at level.
-  KvdlApiHandle Enable(const char* printer, std::int32_t level) {
-    const KvdlApiHandle h = enable(printer);
-    KvdlInitRecord r{0, level};
-    return h != 0 && init(h, &r) == 1 ? h : 0;
-  }
-  ~CapsApi() {
-    if (dll != nullptr) FreeLibrary(dll);
-  }
-};
+using CapsApi = kvdltest::ExcExports;
 
 class ApiCapsDllTest : public kvdltest::MachineTest {
  protected:

@@ -10,32 +10,13 @@
 #include "code64/exclude/kvdlexc.h"
 #include "platform/handles.h"
 #include "platform/win32.h"
+#include "support/exc_api.h"
 #include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
 
-struct Api {
-  HMODULE dll = nullptr;
-  decltype(&KVDLDrvCheckAPIVer) check = nullptr;
-  decltype(&KVDLDrvEnable) enable = nullptr;
-  decltype(&KVDLDrvInit) init = nullptr;
-  decltype(&KVDLDrvDisable) disable = nullptr;
-  decltype(&KVDLDrvGetLastError) lastError = nullptr;
-  bool Load() {
-    dll = LoadLibraryW(u"kvdlexc.dll");
-    if (dll == nullptr) return false;
-    check = reinterpret_cast<decltype(check)>(GetProcAddress(dll, "KVDLDrvCheckAPIVer"));
-    enable = reinterpret_cast<decltype(enable)>(GetProcAddress(dll, "KVDLDrvEnable"));
-    init = reinterpret_cast<decltype(init)>(GetProcAddress(dll, "KVDLDrvInit"));
-    disable = reinterpret_cast<decltype(disable)>(GetProcAddress(dll, "KVDLDrvDisable"));
-    lastError = reinterpret_cast<decltype(lastError)>(GetProcAddress(dll, "KVDLDrvGetLastError"));
-    return check && enable && init && disable && lastError;
-  }
-  ~Api() {
-    if (dll != nullptr) FreeLibrary(dll);
-  }
-};
+using Api = kvdltest::ExcExports;
 
 class ApiLevelsDllTest : public kvdltest::MachineTest {
  protected:

@@ -14,37 +14,13 @@
 
 #include "code64/exclude/kvdlexc.h"
 #include "platform/win32.h"
+#include "support/exc_api.h"
 #include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
 
-struct StatusApi {
-  HMODULE dll = nullptr;
-  decltype(&KVDLDrvEnable) enable = nullptr;
-  decltype(&KVDLDrvInit) init = nullptr;
-  decltype(&KVDLDrvDisable) disable = nullptr;
-  decltype(&KVDLDrvGetLastError) lastError = nullptr;
-  decltype(&KVDLDrvGetStatus) get = nullptr;
-  bool Load() {
-    dll = LoadLibraryW(u"kvdlexc.dll");
-    if (dll == nullptr) return false;
-    enable = reinterpret_cast<decltype(enable)>(GetProcAddress(dll, "KVDLDrvEnable"));
-    init = reinterpret_cast<decltype(init)>(GetProcAddress(dll, "KVDLDrvInit"));
-    disable = reinterpret_cast<decltype(disable)>(GetProcAddress(dll, "KVDLDrvDisable"));
-    lastError = reinterpret_cast<decltype(lastError)>(GetProcAddress(dll, "KVDLDrvGetLastError"));
-    get = reinterpret_cast<decltype(get)>(GetProcAddress(dll, "KVDLDrvGetStatus"));
-    return enable && init && disable && lastError && get;
-  }
-  KvdlApiHandle Enable(const char* printer, std::int32_t level) {
-    const KvdlApiHandle h = enable(printer);
-    KvdlInitRecord r{0, level};
-    return h != 0 && init(h, &r) == 1 ? h : 0;
-  }
-  ~StatusApi() {
-    if (dll != nullptr) FreeLibrary(dll);
-  }
-};
+using StatusApi = kvdltest::ExcExports;
 
 // The record sizes of each status item by version (index 0: versions it
 // does not have are 0); a single size for unversioned items.

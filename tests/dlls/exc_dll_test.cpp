@@ -8,54 +8,19 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "code64/exclude/kvdlexc.h"
 #include "platform/text/text.h"
 #include "platform/win32.h"
+#include "support/exc_api.h"
 #include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
 
-struct Exc {
-  HMODULE dll = nullptr;
-  decltype(&ExcGetExclusive) get = nullptr;
-  decltype(&ExcFreeExclusive) free = nullptr;
-  decltype(&ExcSetCommandBase) base = nullptr;
-  decltype(&ExcUpdateCommand) update = nullptr;
-  decltype(&ExcGetCommandChange) change = nullptr;
-  decltype(&ExcGetCommandBase) showBase = nullptr;
-  decltype(&ExcGetCommandValue) values = nullptr;
-  decltype(&ExcGetPrinterOption) printerOption = nullptr;
-  decltype(&ExcGetPrinterValue) printerValue = nullptr;
-  decltype(&ExcGetWaterMarkList) watermarks = nullptr;
-  decltype(&ExcGetIniFileName) iniName = nullptr;
-  decltype(&ExcGetDriverDevmode) devmode = nullptr;
-  decltype(&KVDLDrvEnable) enable = nullptr;
-  decltype(&KVDLDrvDisable) disable = nullptr;
-  decltype(&KVDLDrvGetDevmode) drvDevmode = nullptr;
-  template <typename F>
-  bool Find(F& f, const char* name) {
-    f = reinterpret_cast<F>(GetProcAddress(dll, name));
-    return f != nullptr;
-  }
-  bool Load() {
-    dll = LoadLibraryW(u"kvdlexc.dll");
-    return dll != nullptr && Find(get, "ExcGetExclusive") && Find(free, "ExcFreeExclusive") &&
-           Find(base, "ExcSetCommandBase") && Find(update, "ExcUpdateCommand") &&
-           Find(change, "ExcGetCommandChange") && Find(showBase, "ExcGetCommandBase") &&
-           Find(values, "ExcGetCommandValue") && Find(printerOption, "ExcGetPrinterOption") &&
-           Find(printerValue, "ExcGetPrinterValue") && Find(watermarks, "ExcGetWaterMarkList") &&
-           Find(iniName, "ExcGetIniFileName") && Find(devmode, "ExcGetDriverDevmode") &&
-           Find(enable, "KVDLDrvEnable") && Find(disable, "KVDLDrvDisable") && Find(drvDevmode, "KVDLDrvGetDevmode");
-  }
-  ~Exc() {
-    if (dll != nullptr) FreeLibrary(dll);
-  }
+struct Exc : kvdltest::ExcExports {
   // The base as now resolved, "" without one.
   std::string Base(ExcHandle* h) {
     std::int32_t needed = -5;
@@ -84,31 +49,14 @@ std::string Line(const std::string& key, const std::string& value) { return "@PJ
 const std::string kBaseItems =
     Line("APLPAGESIZE", "A4") + Line("APLPAGELAYOUT", "PORTRAIT") + Line("PAPER", "SAME") + Line("TRAY", "ALL");
 
-// Prints what failed; the result for chaining.
-bool Check(bool ok, const std::string& what) {
-  if (!ok) std::fprintf(stderr, "failed: %s\n", what.c_str());
-  return ok;
-}
+using kvdltest::Check;
 
 class ExcDllTest : public kvdltest::MachineTest {
  protected:
   void SetUp() override { AddPrinter("Office", {}); }
   // Adds a printer of the sample model with each edit's first text replaced.
   void AddPrinter(const std::string& name, const std::vector<std::pair<std::string, std::string>>& edits) {
-    std::ifstream in(std::string(KVDL_SOURCE_DIR) + "/models/KX5500AA.KPD", std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    std::string text = s.str();
-    for (const auto& [from, to] : edits) {
-      const std::size_t at = text.find(from);
-      ASSERT_NE(at, std::string::npos) << from;
-      text.replace(at, from.size(), to);
-    }
-    const std::string file = machine_.root() + "/" + name + ".kpd";
-    std::ofstream(file, std::ios::binary) << text;
-    std::string out;
-    ASSERT_EQ(kvdltest::SetUpHost(machine_, "--user admin printer add '" + name + "' --model '" + file + "'", out), 0)
-        << out;
+    kvdltest::AddSampleCopyPrinter(machine_, name, edits);
   }
 };
 
@@ -119,7 +67,7 @@ TEST_F(ExcDllTest, CommandBasesAndUpdates) {
   EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
     Exc x;
     if (!x.Load()) return false;
-    ExcHandle* h = x.get("Office");
+    ExcHandle* h = x.excGet("Office");
     if (!Check(h != nullptr, "ExcGetExclusive")) return false;
     bool ok = true;
     std::int32_t needed = -5;
@@ -154,7 +102,7 @@ TEST_F(ExcDllTest, CommandBasesAndUpdates) {
     ok &= Check(x.change(h, 28, change.data(), &got) == 0 && got == 0, "the change is consumed");
     ok &= Check(x.Base(h) == resolved, "the refused feed leaves the base");
     ok &= Check(x.update(h, nullptr, &needed) == 0 && x.update(h, "@PJL SET", &needed) == -1, "null and bad updates");
-    x.free(h);
+    x.excFree(h);
     return ok;
   }));
 }
@@ -165,7 +113,7 @@ TEST_F(ExcDllTest, BufferRuleOfTheBase) {
   EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
     Exc x;
     if (!x.Load()) return false;
-    ExcHandle* h = x.get("Office");
+    ExcHandle* h = x.excGet("Office");
     if (!Check(h != nullptr, "ExcGetExclusive")) return false;
     const std::string base = Line("APLPAGESIZE", "LETTER") + Line("APLPAGELAYOUT", "PORTRAIT") + Line("PAPER", "SAME") +
                              Line("TRAY", "TRAY1") + Line("MEDIATYPE", "PLAIN") + Line("COLORSELECT", "MONO") +
@@ -179,7 +127,7 @@ TEST_F(ExcDllTest, BufferRuleOfTheBase) {
     ok &= Check(x.showBase(h, 200, buffer.data(), &needed) == 0 && buffer.substr(0, 200) == base + std::string(1, '\0') &&
                     buffer[200] == 'Z',
                 "the base with its NUL");
-    x.free(h);
+    x.excFree(h);
     return ok;
   }));
 }
@@ -195,8 +143,8 @@ TEST_F(ExcDllTest, ValueLists) {
   EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
     Exc x;
     if (!x.Load()) return false;
-    ExcHandle* office = x.get("Office");
-    ExcHandle* finisher = x.get("Finisher");
+    ExcHandle* office = x.excGet("Office");
+    ExcHandle* finisher = x.excGet("Finisher");
     if (!Check(office != nullptr && finisher != nullptr, "ExcGetExclusive")) return false;
     bool ok = true;
     const std::string layout("PORTRAIT\0LANDSCAPE\0\0", 20);
@@ -216,8 +164,8 @@ TEST_F(ExcDllTest, ValueLists) {
     ok &= Check(x.Values(office, "APLPAGELAYOUT", 1).empty(), "offered-only without a base");
     ok &= Check(x.base(office, kBaseItems.c_str(), &needed) == 0 && x.Values(office, "APLPAGELAYOUT", 1) == layout,
                 "offered-only with the base");
-    x.free(office);
-    x.free(finisher);
+    x.excFree(office);
+    x.excFree(finisher);
     return ok;
   }));
 }
@@ -228,7 +176,7 @@ TEST_F(ExcDllTest, LinesWithControlBytesApplyNothing) {
   EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
     Exc x;
     if (!x.Load()) return false;
-    ExcHandle* h = x.get("Office");
+    ExcHandle* h = x.excGet("Office");
     if (!Check(h != nullptr, "ExcGetExclusive")) return false;
     auto clean = [](const std::string& s) {
       for (char c : s)
@@ -260,7 +208,7 @@ TEST_F(ExcDllTest, LinesWithControlBytesApplyNothing) {
     ok &= Check(clean(change) && clean(x.Base(h)), "the feed's ESC reaches neither the change nor the base");
     ok &= Check(x.update(h, Line("FORCEFEED", "S\x1b" "F").c_str(), &needed) == 0 && clean(x.Base(h)),
                 "an update of the feed with ESC");
-    x.free(h);
+    x.excFree(h);
     return ok;
   }));
 }
@@ -271,11 +219,11 @@ TEST_F(ExcDllTest, DeadHandlesAndLongNames) {
   EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
     Exc x;
     if (!x.Load()) return false;
-    ExcHandle* freed = x.get("Office");
+    ExcHandle* freed = x.excGet("Office");
     if (!Check(freed != nullptr, "ExcGetExclusive")) return false;
-    x.free(freed);
-    x.free(freed);
-    ExcHandle* live = x.get("Office");
+    x.excFree(freed);
+    x.excFree(freed);
+    ExcHandle* live = x.excGet("Office");
     int local = 0;
     bool ok = Check(live != nullptr && live != freed, "a new handle is not the freed one");
     char buffer[64];
@@ -288,15 +236,15 @@ TEST_F(ExcDllTest, DeadHandlesAndLongNames) {
                       x.printerValue(dead, "TRAYPAPER1", 64, buffer, &needed) == -1 &&
                       x.watermarks(dead, 0, 64, buffer, &needed) == -1,
                   "a dead handle answers -1");
-      x.free(dead);
+      x.excFree(dead);
     }
     ok &= Check(x.base(live, kBaseItems.c_str(), &needed) == 0, "the live handle still works");
-    x.free(live);
+    x.excFree(live);
     const std::string longName(300, 'O');
-    ok &= Check(x.get(longName.c_str()) == nullptr && x.get("NoSuchPrinter") == nullptr, "no handle");
+    ok &= Check(x.excGet(longName.c_str()) == nullptr && x.excGet("NoSuchPrinter") == nullptr, "no handle");
     ok &= Check(x.iniName(longName.c_str(), 64, buffer, &needed) == -1, "ini name of a long name");
     std::vector<BYTE> dm(kAnsiSize);
-    ok &= Check(x.devmode(longName.c_str(), 1, kAnsiSize, dm.data(), &needed) == -1, "devmode of a long name");
+    ok &= Check(x.driverDevmode(longName.c_str(), 1, kAnsiSize, dm.data(), &needed) == -1, "devmode of a long name");
     return ok;
   }));
 }
@@ -314,17 +262,17 @@ TEST_F(ExcDllTest, DriverDevmode) {
     bool ok = true;
     std::vector<BYTE> dm(kAnsiSize + 16, 0xAB);
     std::int32_t needed = 0;
-    ok &= Check(x.devmode(name.c_str(), 2, kAnsiSize, dm.data(), &needed) == -1 && needed == kAnsiSize, "flags 2");
-    ok &= Check(x.devmode(name.c_str(), 2, kAnsiSize - 1, dm.data(), &needed) == 1 && needed == kAnsiSize,
+    ok &= Check(x.driverDevmode(name.c_str(), 2, kAnsiSize, dm.data(), &needed) == -1 && needed == kAnsiSize, "flags 2");
+    ok &= Check(x.driverDevmode(name.c_str(), 2, kAnsiSize - 1, dm.data(), &needed) == 1 && needed == kAnsiSize,
                 "the size before the flags");
-    ok &= Check(x.devmode(name.c_str(), 1, kAnsiSize, nullptr, &needed) == 1, "no buffer");
-    ok &= Check(x.devmode("NoSuchPrinter", 1, kAnsiSize, dm.data(), &needed) == -1, "no printer");
-    ok &= Check(x.devmode(name.c_str(), 1, kAnsiSize, dm.data(), &needed) == 0 && needed == kAnsiSize, "flags 1");
+    ok &= Check(x.driverDevmode(name.c_str(), 1, kAnsiSize, nullptr, &needed) == 1, "no buffer");
+    ok &= Check(x.driverDevmode("NoSuchPrinter", 1, kAnsiSize, dm.data(), &needed) == -1, "no printer");
+    ok &= Check(x.driverDevmode(name.c_str(), 1, kAnsiSize, dm.data(), &needed) == 0 && needed == kAnsiSize, "flags 1");
     ok &= Check(dm[kAnsiSize] == 0xAB, "nothing past the DEVMODE");
     ok &= Check(std::memcmp(dm.data(), name.data(), 31) == 0 && dm[31] == 0, "the name's first 31 bytes and a NUL");
     const KvdlApiHandle api = x.enable(name.c_str());
     std::vector<BYTE> wide(kWideSize);
-    ok &= Check(api != 0 && x.drvDevmode(api, 1, reinterpret_cast<DEVMODEW*>(wide.data())) == kWideSize, "KVDLDrvGetDevmode");
+    ok &= Check(api != 0 && x.devmode(api, 1, reinterpret_cast<DEVMODEW*>(wide.data())) == kWideSize, "KVDLDrvGetDevmode");
     const auto* w = reinterpret_cast<const DEVMODEW*>(wide.data());
     std::vector<BYTE> fields(wide.begin() + 64, wide.begin() + 102);
     const WORD size = static_cast<WORD>(w->dmSize - 64);

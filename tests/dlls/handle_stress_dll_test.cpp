@@ -32,10 +32,6 @@ class HandleStressTest : public MachineTest {
               0)
         << out;
     ASSERT_TRUE(api_.Load());
-    freeExc_ = reinterpret_cast<decltype(freeExc_)>(GetProcAddress(api_.dll, "ExcFreeExclusive"));
-    getExc_ = reinterpret_cast<decltype(getExc_)>(GetProcAddress(api_.dll, "ExcGetExclusive"));
-    values_ = reinterpret_cast<decltype(values_)>(GetProcAddress(api_.dll, "ExcGetCommandValue"));
-    ASSERT_TRUE(freeExc_ && getExc_ && values_);
   }
   KvdlApiHandle Enable() {
     const KvdlApiHandle h = api_.enable("Office");
@@ -46,9 +42,6 @@ class HandleStressTest : public MachineTest {
   void* Record(std::int32_t address) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(address)); }
 
   ExcApi api_;
-  decltype(&ExcFreeExclusive) freeExc_ = nullptr;
-  decltype(&ExcGetExclusive) getExc_ = nullptr;
-  decltype(&ExcGetCommandValue) values_ = nullptr;
 };
 
 TEST_F(HandleStressTest, CallsOnSharedHandlesSurviveDisablesOnOtherThreads) {
@@ -61,7 +54,7 @@ TEST_F(HandleStressTest, CallsOnSharedHandlesSurviveDisablesOnOtherThreads) {
   std::atomic<ExcHandle*> excHandles[kShared];
   for (int i = 0; i < kShared; ++i) {
     handles[i] = Enable();
-    excHandles[i] = getExc_("Office");
+    excHandles[i] = api_.excGet("Office");
     ASSERT_NE(handles[i].load(), 0u);
     ASSERT_NE(excHandles[i].load(), nullptr);
   }
@@ -91,7 +84,7 @@ TEST_F(HandleStressTest, CallsOnSharedHandlesSurviveDisablesOnOtherThreads) {
           case 4: {
             char buffer[256];
             std::int32_t needed = 0;
-            rc = values_(excHandles[(w + n) % kShared].load(), "APLPAGELAYOUT", 0, sizeof buffer, buffer, &needed);
+            rc = api_.values(excHandles[(w + n) % kShared].load(), "APLPAGELAYOUT", 0, sizeof buffer, buffer, &needed);
             break;
           }
         }
@@ -104,7 +97,7 @@ TEST_F(HandleStressTest, CallsOnSharedHandlesSurviveDisablesOnOtherThreads) {
       for (int n = 0; n < kTogglesPerThread; ++n) {
         const int k = (t + n) % kShared;
         api_.disable(handles[k].exchange(Enable()));
-        freeExc_(excHandles[k].exchange(getExc_("Office")));
+        api_.excFree(excHandles[k].exchange(api_.excGet("Office")));
       }
     });
   }
@@ -115,7 +108,7 @@ TEST_F(HandleStressTest, CallsOnSharedHandlesSurviveDisablesOnOtherThreads) {
     ExcRecord copies(1);
     EXPECT_GT(api_.get(handles[i], 9, copies.data(), 1), 0);
     EXPECT_EQ(api_.disable(handles[i]), 1);
-    freeExc_(excHandles[i]);
+    api_.excFree(excHandles[i]);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "code64/exclude/kvdlexc.h"
 #include "export_sweep.h"
+#include "support/exc_api.h"
 #include "platform/win32.h"
 #include "support/set_up_host.h"
 #include "support/test_machine.h"
@@ -17,71 +18,9 @@
 namespace kvdltest {
 namespace {
 
-constexpr std::int32_t kDevmodeBytes = 1236;
-
-struct Exports {
-  HMODULE dll = nullptr;
-  decltype(&KVDLDrvCheckAPIVer) check = nullptr;
-  decltype(&KVDLDrvEnable) enable = nullptr;
-  decltype(&KVDLDrvInit) init = nullptr;
-  decltype(&KVDLDrvDisable) disable = nullptr;
-  decltype(&KVDLDrvGetLastError) lastError = nullptr;
-  decltype(&KVDLDrvGetDevmode) devmode = nullptr;
-  decltype(&KVDLDrvGetDevmodeEx) devmodeEx = nullptr;
-  decltype(&KVDLDrvSaveQualityData) saveQuality = nullptr;
-  decltype(&KVDLDrvRestoreQualityData) restoreQuality = nullptr;
-  decltype(&KVDLDrvGetStatus) get = nullptr;
-  decltype(&KVDLDrvGetCaps) caps = nullptr;
-  decltype(&KVDLDrvSetStatus) set = nullptr;
-  decltype(&ExcGetExclusive) excGet = nullptr;
-  decltype(&ExcFreeExclusive) excFree = nullptr;
-  decltype(&ExcSetCommandBase) base = nullptr;
-  decltype(&ExcUpdateCommand) update = nullptr;
-  decltype(&ExcGetCommandChange) change = nullptr;
-  decltype(&ExcGetCommandBase) showBase = nullptr;
-  decltype(&ExcGetCommandValue) values = nullptr;
-  decltype(&ExcGetPrinterOption) printerOption = nullptr;
-  decltype(&ExcGetPrinterValue) printerValue = nullptr;
-  decltype(&ExcGetWaterMarkList) watermarks = nullptr;
-  decltype(&ExcGetIniFileName) iniName = nullptr;
-  decltype(&ExcGetDriverDevmode) driverDevmode = nullptr;
-
-  template <typename F>
-  void Find(F& f, const char* name) {
-    f = reinterpret_cast<F>(GetProcAddress(dll, name));
-    EXPECT_NE(f, nullptr) << name;
-  }
-  void Load() {
-    dll = LoadLibraryW(u"kvdlexc.dll");
-    ASSERT_NE(dll, nullptr);
-    Find(check, "KVDLDrvCheckAPIVer");
-    Find(enable, "KVDLDrvEnable");
-    Find(init, "KVDLDrvInit");
-    Find(disable, "KVDLDrvDisable");
-    Find(lastError, "KVDLDrvGetLastError");
-    Find(devmode, "KVDLDrvGetDevmode");
-    Find(devmodeEx, "KVDLDrvGetDevmodeEx");
-    Find(saveQuality, "KVDLDrvSaveQualityData");
-    Find(restoreQuality, "KVDLDrvRestoreQualityData");
-    Find(get, "KVDLDrvGetStatus");
-    Find(caps, "KVDLDrvGetCaps");
-    Find(set, "KVDLDrvSetStatus");
-    Find(excGet, "ExcGetExclusive");
-    Find(excFree, "ExcFreeExclusive");
-    Find(base, "ExcSetCommandBase");
-    Find(update, "ExcUpdateCommand");
-    Find(change, "ExcGetCommandChange");
-    Find(showBase, "ExcGetCommandBase");
-    Find(values, "ExcGetCommandValue");
-    Find(printerOption, "ExcGetPrinterOption");
-    Find(printerValue, "ExcGetPrinterValue");
-    Find(watermarks, "ExcGetWaterMarkList");
-    Find(iniName, "ExcGetIniFileName");
-    Find(driverDevmode, "ExcGetDriverDevmode");
-  }
-  ~Exports() {
-    if (dll != nullptr) FreeLibrary(dll);
-  }
+// Every export, each found or the test fails.
+struct Exports : ExcExports {
+  void Load() { ASSERT_TRUE(ExcExports::Load()); }
 };
 
 std::string Line(const std::string& key, const std::string& value) { return "@PJL SET " + key + " = " + value + " \r\n"; }
@@ -176,11 +115,11 @@ TEST_F(ExcFaultTest, TheKvdlDrvExportsAnswerFailureWhenMemoryRunsOut) {
                  EXPECT_EQ(x_.caps(h, kKvdlCapsFreeAll, reinterpret_cast<void*>(address)), 1);
                }});
 
-  std::vector<BYTE> dm(kDevmodeBytes), merged(kDevmodeBytes);
-  ASSERT_EQ(x_.devmode(h, 1, reinterpret_cast<DEVMODEW*>(dm.data())), kDevmodeBytes) << x_.lastError(h);
+  std::vector<BYTE> dm(kExcDevmodeSize), merged(kExcDevmodeSize);
+  ASSERT_EQ(x_.devmode(h, 1, reinterpret_cast<DEVMODEW*>(dm.data())), kExcDevmodeSize) << x_.lastError(h);
   SweepExport("KVDLDrvGetDevmode",
-              {.call = [&] { return Judge(x_.devmode(h, 1, reinterpret_cast<DEVMODEW*>(dm.data())), -1, kDevmodeBytes); }});
-  ASSERT_EQ(x_.devmode(h, 1, reinterpret_cast<DEVMODEW*>(dm.data())), kDevmodeBytes);
+              {.call = [&] { return Judge(x_.devmode(h, 1, reinterpret_cast<DEVMODEW*>(dm.data())), -1, kExcDevmodeSize); }});
+  ASSERT_EQ(x_.devmode(h, 1, reinterpret_cast<DEVMODEW*>(dm.data())), kExcDevmodeSize);
   const std::int32_t mergedClean = x_.devmodeEx(h, 8, reinterpret_cast<DEVMODEW*>(merged.data()),
                                                 reinterpret_cast<const DEVMODEW*>(dm.data()));
   SweepExport("KVDLDrvGetDevmodeEx", {.call = [&] {

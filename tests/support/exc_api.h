@@ -60,51 +60,103 @@ inline std::int32_t S16(const ExcRecord& r, std::size_t offset) {
   return v;
 }
 
-// The loaded kvdlexc.dll with the exports the tests call, and one handle.
-struct ExcApi {
+// Every export of the built kvdlexc.dll, found by name as an application
+// finds them; the library is freed with the table.
+struct ExcExports {
   HMODULE dll = nullptr;
+  decltype(&KVDLDrvCheckAPIVer) check = nullptr;
   decltype(&KVDLDrvEnable) enable = nullptr;
   decltype(&KVDLDrvInit) init = nullptr;
   decltype(&KVDLDrvDisable) disable = nullptr;
   decltype(&KVDLDrvGetLastError) lastError = nullptr;
   decltype(&KVDLDrvGetDevmode) devmode = nullptr;
+  decltype(&KVDLDrvGetDevmodeEx) devmodeEx = nullptr;
+  decltype(&KVDLDrvSaveQualityData) saveQuality = nullptr;
+  decltype(&KVDLDrvRestoreQualityData) restoreQuality = nullptr;
   decltype(&KVDLDrvGetStatus) get = nullptr;
   decltype(&KVDLDrvGetCaps) caps = nullptr;
   decltype(&KVDLDrvSetStatus) set = nullptr;
-  KvdlApiHandle h = 0;
+  decltype(&ExcGetExclusive) excGet = nullptr;
+  decltype(&ExcFreeExclusive) excFree = nullptr;
+  decltype(&ExcSetCommandBase) base = nullptr;
+  decltype(&ExcUpdateCommand) update = nullptr;
+  decltype(&ExcGetCommandChange) change = nullptr;
+  decltype(&ExcGetCommandBase) showBase = nullptr;
+  decltype(&ExcGetCommandValue) values = nullptr;
+  decltype(&ExcGetPrinterOption) printerOption = nullptr;
+  decltype(&ExcGetPrinterValue) printerValue = nullptr;
+  decltype(&ExcGetWaterMarkList) watermarks = nullptr;
+  decltype(&ExcGetIniFileName) iniName = nullptr;
+  decltype(&ExcGetDriverDevmode) driverDevmode = nullptr;
 
   template <typename F>
-  void Find(F& f, const char* name) {
+  bool Find(F& f, const char* name) {
     f = reinterpret_cast<F>(GetProcAddress(dll, name));
+    if (f == nullptr) std::fprintf(stderr, "kvdlexc.dll does not export %s\n", name);
+    return f != nullptr;
   }
-  // Loads the DLL and finds every export; false if one is missing.
+  // Loads the DLL and finds every export; false if the DLL or one is missing.
   bool Load() {
     dll = LoadLibraryW(u"kvdlexc.dll");
     if (dll == nullptr) return false;
-    Find(enable, "KVDLDrvEnable");
-    Find(init, "KVDLDrvInit");
-    Find(disable, "KVDLDrvDisable");
-    Find(lastError, "KVDLDrvGetLastError");
-    Find(devmode, "KVDLDrvGetDevmode");
-    Find(get, "KVDLDrvGetStatus");
-    Find(caps, "KVDLDrvGetCaps");
-    Find(set, "KVDLDrvSetStatus");
-    return enable && init && disable && lastError && devmode && get && caps && set;
+    bool all = true;
+    all &= Find(check, "KVDLDrvCheckAPIVer");
+    all &= Find(enable, "KVDLDrvEnable");
+    all &= Find(init, "KVDLDrvInit");
+    all &= Find(disable, "KVDLDrvDisable");
+    all &= Find(lastError, "KVDLDrvGetLastError");
+    all &= Find(devmode, "KVDLDrvGetDevmode");
+    all &= Find(devmodeEx, "KVDLDrvGetDevmodeEx");
+    all &= Find(saveQuality, "KVDLDrvSaveQualityData");
+    all &= Find(restoreQuality, "KVDLDrvRestoreQualityData");
+    all &= Find(get, "KVDLDrvGetStatus");
+    all &= Find(caps, "KVDLDrvGetCaps");
+    all &= Find(set, "KVDLDrvSetStatus");
+    all &= Find(excGet, "ExcGetExclusive");
+    all &= Find(excFree, "ExcFreeExclusive");
+    all &= Find(base, "ExcSetCommandBase");
+    all &= Find(update, "ExcUpdateCommand");
+    all &= Find(change, "ExcGetCommandChange");
+    all &= Find(showBase, "ExcGetCommandBase");
+    all &= Find(values, "ExcGetCommandValue");
+    all &= Find(printerOption, "ExcGetPrinterOption");
+    all &= Find(printerValue, "ExcGetPrinterValue");
+    all &= Find(watermarks, "ExcGetWaterMarkList");
+    all &= Find(iniName, "ExcGetIniFileName");
+    all &= Find(driverDevmode, "ExcGetDriverDevmode");
+    return all;
   }
+  // A handle on printer initialised at level; 0 (and no handle left open)
+  // when either step fails.
+  KvdlApiHandle Enable(const char* printer, std::int32_t level) {
+    const KvdlApiHandle made = enable(printer);
+    const KvdlInitRecord record{0, level};
+    if (made != 0 && init(made, &record) == 1) return made;
+    if (made != 0) disable(made);
+    return 0;
+  }
+  ~ExcExports() {
+    if (dll != nullptr) FreeLibrary(dll);
+  }
+  ExcExports() = default;
+  ExcExports(const ExcExports&) = delete;
+  ExcExports& operator=(const ExcExports&) = delete;
+};
+
+// The loaded kvdlexc.dll and one handle of the KVDLDrv family.
+struct ExcApi : ExcExports {
+  KvdlApiHandle h = 0;
+
   // Loads the DLL and opens a handle on printer at level.
   bool Open(const char* printer, std::int32_t level = 16) {
     if (!Load()) return false;
-    h = enable(printer);
-    const KvdlInitRecord record{0, level};
-    return h != 0 && init(h, &record) == 1;
+    h = Enable(printer, level);
+    return h != 0;
   }
+  // The handle is closed before the base frees the library.
   ~ExcApi() {
     if (h != 0) disable(h);
-    if (dll != nullptr) FreeLibrary(dll);
   }
-  ExcApi() = default;
-  ExcApi(const ExcApi&) = delete;
-  ExcApi& operator=(const ExcApi&) = delete;
 
   // The item's record as the get handler fills it.
   ExcRecord Get(std::uint32_t id, std::uint32_t version = 1) {
@@ -157,7 +209,7 @@ inline void AddSampleCopyPrinter(TestMachine& machine, const std::string& name,
   const std::string file = machine.root() + "/" + name + ".kpd";
   std::ofstream(file, std::ios::binary) << text;
   std::string out;
-  ASSERT_EQ(SetUpHost(machine, "--user admin printer add " + name + " --model '" + file + "'", out), 0) << out;
+  ASSERT_EQ(SetUpHost(machine, "--user admin printer add '" + name + "' --model '" + file + "'", out), 0) << out;
 }
 
 }  // namespace kvdltest

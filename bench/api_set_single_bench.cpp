@@ -14,6 +14,7 @@
 #include "code64/exclude/api_levels.h"
 #include "code64/exclude/api_tables.h"
 #include "code64/exclude/kvdlexc.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "platform/win32.h"
 
@@ -21,7 +22,6 @@ extern "C" BOOL DllMain(HINSTANCE, DWORD reason, LPVOID);
 
 namespace {
 
-constexpr std::uint16_t kCopiesItem = 12;
 constexpr std::uint32_t kCopiesStatus = 9;
 
 struct ApiBench : kvdlbench::SampleModelPrinter {
@@ -60,13 +60,13 @@ void BM_CopiesHandlerAgainstEmptyHandler(benchmark::State& state) {
     std::memcpy(record.data() + 4, &copies, sizeof copies);
     const DEVMODEW* dm = reinterpret_cast<const DEVMODEW*>(ctx->block);
     return KVDLDrvSetStatus(h, kCopiesStatus, record.data(), bits.bits, 0) == 0 &&
-           CtxGetItemValue(ctx, kCopiesItem) == copies && (dm->dmFields & DM_COPIES) != 0;
+           CtxGetItemValue(ctx, item::dmCopies) == copies && (dm->dmFields & DM_COPIES) != 0;
   };
   auto viaEmpty = [&] {
     ApiSetTables(&empty);
-    const std::uint64_t before = CtxGetItemValue(ctx, kCopiesItem);
+    const std::uint64_t before = CtxGetItemValue(ctx, item::dmCopies);
     const bool ok = KVDLDrvSetStatus(h, kCopiesStatus, record.data(), bits.bits, 0) == 0 &&
-                    CtxGetItemValue(ctx, kCopiesItem) == before;
+                    CtxGetItemValue(ctx, item::dmCopies) == before;
     ApiSetTables(nullptr);
     return ok;
   };

@@ -17,6 +17,7 @@
 #include "code64/exclude/api_tables.h"
 #include "code64/exclude/kvdlexc.h"
 #include "code64/exclude/api_devmode.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/devmode_merge.h"
@@ -25,7 +26,6 @@ extern "C" BOOL DllMain(HINSTANCE, DWORD reason, LPVOID);
 
 namespace {
 
-constexpr std::uint16_t kCopiesItem = 12;
 constexpr std::uint32_t kCopiesStatus = 9;
 
 struct ApiBench : kvdlbench::SampleModelPrinter {
@@ -39,7 +39,7 @@ struct ApiBench : kvdlbench::SampleModelPrinter {
 std::int32_t SetCopies(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
   std::uint32_t copies = 0;
   std::memcpy(&copies, static_cast<const BYTE*>(record) + 4, sizeof copies);
-  CtxSetItemValue(ctx, kCopiesItem, copies);
+  CtxSetItemValue(ctx, item::dmCopies, copies);
   return 1;
 }
 
@@ -69,7 +69,7 @@ void BM_SetStatusAgainstMerge(benchmark::State& state) {
     copies = copies == 2 ? 3 : 2;
     std::memcpy(record.data() + 4, &copies, sizeof copies);
     return KVDLDrvSetStatus(h, kCopiesStatus, record.data(), bits.bits, 0) == 0 &&
-           CtxGetItemValue(ctx, kCopiesItem) == copies;
+           CtxGetItemValue(ctx, item::dmCopies) == copies;
   };
   auto merge = [&] {
     std::memcpy(own.data(), ctx->block, kDmTotalSize);

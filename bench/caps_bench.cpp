@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench_check.h"
+#include "code64/settings/context/item_ids.h"
 #include "heap_peak.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
@@ -26,23 +27,29 @@ void BM_PaperCodeList(benchmark::State& state) {
                   static_cast<std::uint64_t>(state.range(0)));
   std::vector<std::uint16_t> codes(64);
   for (auto _ : state) {
-    const std::int32_t n = MdlListChoiceCodes(&s.ctx, nullptr, 0, kMdlItemPaperSize);
+    const std::int32_t n = MdlListChoiceCodes(&s.ctx, nullptr, 0, item::dmPaperSize);
     if (!kvdlbench::Check(state, n > 0, "no paper codes")) break;
     if (n > static_cast<std::int32_t>(codes.size())) codes.resize(static_cast<std::size_t>(n));
-    if (!kvdlbench::Check(state, MdlListChoiceCodes(&s.ctx, codes.data(), n, kMdlItemPaperSize) == n,
+    if (!kvdlbench::Check(state, MdlListChoiceCodes(&s.ctx, codes.data(), n, item::dmPaperSize) == n,
                           "paper codes not filled")) {
       break;
     }
   }
-  kvdlbench::AtMost(state, "heap_blocks_per_call", kvdlbench::HeapBlocksPerCall(100, [&] { MdlListChoiceCodes(&s.ctx, codes.data(), static_cast<std::int32_t>(codes.size()), kMdlItemPaperSize); }), 0,
-                    "heap blocks taken per call after the timing (none)");
+  kvdlbench::AtMost(state, "heap_blocks_per_call",
+                    kvdlbench::HeapBlocksPerCall(100,
+                                                 [&] {
+                                                   MdlListChoiceCodes(&s.ctx, codes.data(),
+                                                                      static_cast<std::int32_t>(codes.size()),
+                                                                      item::dmPaperSize);
+                                                 }),
+                    0, "heap blocks taken per call after the timing (none)");
 }
 BENCHMARK(BM_PaperCodeList)->Arg(0)->Arg(1);
 
 void BM_ResolutionList(benchmark::State& state) {
   SampleContext s;
   if (!s.Ready(state)) return;
-  CtxSetItemValue(&s.ctx, kMdlItemResolution, 600);
+  CtxSetItemValue(&s.ctx, item::kdmDstResolutionW, 600);
   std::vector<std::int32_t> pairs(64);
   for (auto _ : state) {
     const std::int32_t n = MdlListResolutions(&s.ctx, nullptr, 0, MdlResolutionMode::Pairs);
@@ -63,10 +70,10 @@ BENCHMARK(BM_ResolutionList);
 void BM_JudgeFitPage(benchmark::State& state) {
   SampleContext s;
   if (!s.Ready(state)) return;
-  CtxSetItemValue(&s.ctx, 14, 1200);
-  CtxSetItemValue(&s.ctx, 46, 1024);
-  CtxSetItemValue(&s.ctx, 40, 32124);
-  CtxSetItemValue(&s.ctx, 41, static_cast<std::uint64_t>(state.range(0)));
+  CtxSetItemValue(&s.ctx, item::dmPrintQuality, 1200);
+  CtxSetItemValue(&s.ctx, item::kdmOutPaperSize, 1024);
+  CtxSetItemValue(&s.ctx, item::kdmSrcPaperLengthDot, 32124);
+  CtxSetItemValue(&s.ctx, item::kdmSrcPaperWidthDot, static_cast<std::uint64_t>(state.range(0)));
   const bool fits = state.range(0) == 32124;
   for (auto _ : state) {
     if (!kvdlbench::Check(state, (JudgeFitPage(&s.ctx, FitSide::Source, FitCompare::Equal) == 0) == fits,

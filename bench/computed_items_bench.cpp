@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "bench_check.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_tables.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
@@ -29,8 +30,10 @@ struct JudgeBenchContext {
     // A job on automatic selection with A4 loaded in trays 1 and 2 and a
     // cover from tray 3.
     const std::pair<std::uint16_t, std::uint64_t> settings[] = {
-        {35, machine}, {7, 1},      {13, 7},        {46, 9},     {56, 1},     {92, 2},
-        {125, 2},      {65, 1},     {10175, 9},     {10176, 9},  {10177, 8},  {10144, 1},
+        {item::kdmMachineID, machine}, {item::dmOrientation, 1},      {item::dmDefaultSource, 7},
+        {item::kdmOutPaperSize, 9},    {item::kdmFuncSelectNup, 1},   {item::kdmNUPType, 2},
+        {item::kdmCoverInputTray, 2},  {item::kdmFuncSelectCover, 1}, {item::kdmTray1Paper, 9},
+        {item::kdmTray2Paper, 9},      {item::kdmTray3Paper, 8},      {item::kdmTrayOrient1, 1},
     };
     for (const auto& [id, value] : settings) CtxSetItemValue(&ctx, id, value);
   }

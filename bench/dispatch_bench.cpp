@@ -11,6 +11,7 @@
 #include "bench_check.h"
 #include "heap_peak.h"
 #include "code64/settings/context/default_handlers.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/jobsettings/devmode_validation.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "sample_model.h"
@@ -26,7 +27,7 @@ std::uint32_t PassEvent(SettingsContext*, std::uint32_t, void*, void*) { return 
 std::uint32_t ChapterVeto(SettingsContext*, std::uint32_t code, void* payload, void*) {
   if (code != UcfEvSyncSaveItem) return 0;
   auto* e = static_cast<UcfSyncItemEvent*>(payload);
-  if (e->item->id >= 996 && e->item->id <= 1009) return 0;
+  if (e->item->id >= item::wdmChapterNum && e->item->id <= item::wdmChapterUseTray8) return 0;
   e->veto = 1;
   return 1;
 }
@@ -46,7 +47,8 @@ void BM_UcfSendEventPerItem(benchmark::State& state) {
   const std::int32_t count = s.ctx.items->count;
   // Every item but the chapter ones is vetoed.
   int expected = 0;
-  for (std::int32_t i = 0; i < count; ++i) expected += s.ctx.items->rows[i].id < 996 || s.ctx.items->rows[i].id > 1009;
+  for (std::int32_t i = 0; i < count; ++i)
+    expected += s.ctx.items->rows[i].id < item::wdmChapterNum || s.ctx.items->rows[i].id > item::wdmChapterUseTray8;
   for (auto _ : state) {
     int vetoed = 0;
     for (std::int32_t i = 0; i < count; ++i) {

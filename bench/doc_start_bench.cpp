@@ -13,6 +13,7 @@
 #include "bench_check.h"
 #include "bench_printer.h"
 #include "code64/gr64/gr_pdev.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/settings_items.h"
 
@@ -106,7 +107,7 @@ void BM_StartDocImport(benchmark::State& state) {
   bool ok = kvdlbench::Check(state, job != 0, "record or job not made") &&
             kvdlbench::Check(state, StartCycles(&so, job, 1) >= 0, "DrvStartDoc failed");
   if (ok) {
-    SettingsItem* item = CtxFindItem(pdev->settings, 204);
+    SettingsItem* item = CtxFindItem(pdev->settings, item::kdmOwnerName);
     const BYTE* field = CtxGetItemAddress(pdev->settings, item);
     ok = kvdlbench::Check(state, field && std::string(reinterpret_cast<const char*>(field)) == "Owner",
                           "the owner was not imported");

@@ -13,11 +13,15 @@
 #include "bench_check.h"
 #include "heap_peak.h"
 #include "bench_context.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/computed_items.h"
 #include "code64/settings/model/finisher_engine.h"
 
 namespace {
+
+// The punch positions item; the item table gives it no name.
+constexpr std::uint16_t kItemPunchPositions = 798;
 
 std::vector<FinInputs> MixedInputs() {
   std::mt19937 rng(7);
@@ -34,9 +38,9 @@ std::vector<FinInputs> MixedInputs() {
     v.inSource = v.feedFlags;
     v.families = 0x7FF;
     v.fin2000Kind = true;
-    v.options = std::uint64_t{1} << (kFinOptFin100 - kFinOptionFirst) |
-                std::uint64_t{1} << (kFinOptFin3EU - kFinOptionFirst) |
-                std::uint64_t{1} << (kFinOptFinBF - kFinOptionFirst);
+    v.options = std::uint64_t{1} << (item::kdmOutputOption2TypeFin100 - kFinOptionFirst) |
+                std::uint64_t{1} << (item::kdmOutputOption2TypeFIN3EU - kFinOptionFirst) |
+                std::uint64_t{1} << (item::kdmOutputOptionTypeFinBF - kFinOptionFirst);
     v.modelSlots = 0xA;
     v.stapleOn = v.punchOn = true;
     v.staplePos = staple[rng() % std::size(staple)];
@@ -118,8 +122,18 @@ struct FinisherContext : kvdlbench::BenchContext {
   FinisherContext() {
     ctx.constants->slot[DrvConstMachineId].number = 165;
     const std::pair<std::uint16_t, std::uint64_t> settings[] = {
-        {13, 7}, {46, 9},   {10175, 9}, {10176, 9}, {10144, 1},         {7, 1},
-        {62, 1}, {120, 34}, {63, 1},    {121, 68},  {kFinOptFin3EU, 1}, {kFinOptFinBF, 1},
+        {item::dmDefaultSource, 7},
+        {item::kdmOutPaperSize, 9},
+        {item::kdmTray1Paper, 9},
+        {item::kdmTray2Paper, 9},
+        {item::kdmTrayOrient1, 1},
+        {item::dmOrientation, 1},
+        {item::kdmFuncSelectPunch, 1},
+        {item::kdmPunchType, 34},
+        {item::kdmFuncSelectStaple, 1},
+        {item::kdmStapleType, 68},
+        {item::kdmOutputOption2TypeFIN3EU, 1},
+        {item::kdmOutputOptionTypeFinBF, 1},
     };
     for (const auto& [id, value] : settings) CtxSetItemValue(&ctx, id, value);
   }
@@ -146,11 +160,16 @@ BENCHMARK(BM_FinisherItemInContext)->Apply([](benchmark::internal::Benchmark* b)
 void BM_FinisherWorstItemInContext(benchmark::State& state) {
   FinisherContext c;
   // The first read fills the cached inputs; on this context the item reads 1.
-  if (!kvdlbench::Check(state, JudgeComputedItem(&c.ctx, 798) == 1, "the punch positions are not offered")) return;
+  if (!kvdlbench::Check(state, JudgeComputedItem(&c.ctx, kItemPunchPositions) == 1,
+                        "the punch positions are not offered"))
+    return;
   for (auto _ : state) {
-    if (!kvdlbench::Check(state, JudgeComputedItem(&c.ctx, 798) == 1, "the punch positions judged differently")) break;
+    if (!kvdlbench::Check(state, JudgeComputedItem(&c.ctx, kItemPunchPositions) == 1,
+                          "the punch positions judged differently"))
+      break;
   }
-  kvdlbench::AtMost(state, "heap_blocks_per_call", kvdlbench::HeapBlocksPerCall(100, [&] { JudgeComputedItem(&c.ctx, 798); }), 0,
+  kvdlbench::AtMost(state, "heap_blocks_per_call",
+                    kvdlbench::HeapBlocksPerCall(100, [&] { JudgeComputedItem(&c.ctx, kItemPunchPositions); }), 0,
                     "heap blocks taken per call after the timing (none)");
 }
 BENCHMARK(BM_FinisherWorstItemInContext);

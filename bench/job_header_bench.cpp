@@ -19,6 +19,7 @@
 #include "code64/gr64/gr_pdev.h"
 #include "code64/gr64/gr_stream.h"
 #include "code64/gr64/job_header.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/model_compiler.h"
 #include "code64/settings/model/model_image.h"
@@ -78,9 +79,12 @@ struct HeaderBench : kvdlbench::SampleModelPrinter {
     ctx = pdev->settings;
     sampleModel = ctx->model;
     ctx->model = image.data();
-    for (auto [id, value] : {std::pair<std::uint16_t, std::uint64_t>{38, 600}, {98, 1200}, {96, 240}, {111, 2}})
+    for (auto [id, value] : {std::pair<std::uint16_t, std::uint64_t>{item::kdmDstResolutionW, 600},
+                             {item::kdmMarginOdd, 1200},
+                             {item::kdmShiftMarginX, 240},
+                             {item::kdmHFPageForm, 2}})
       CtxSetItemValue(ctx, id, value);
-    CtxSetItemValue(ctx, 204, reinterpret_cast<std::uintptr_t>("Ann Lee"));
+    CtxSetItemValue(ctx, item::kdmOwnerName, reinterpret_cast<std::uintptr_t>("Ann Lee"));
     pool = GrPoolCreate();
     owner = static_cast<GrPdev*>(GrPoolAlloc(pool, sizeof(GrPdev)));
     std::memset(static_cast<void*>(owner), 0, sizeof(GrPdev));

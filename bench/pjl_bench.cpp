@@ -7,6 +7,7 @@
 
 #include "bench_check.h"
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_tables.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
@@ -25,8 +26,8 @@ struct Context {
     ctx.work = &work;
     ctx.block = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
     DmInitSectionOffsets(ctx.block);
-    CtxSetItemValue(&ctx, 10070, 1);
-    CtxSetItemValue(&ctx, 10099, 1);
+    CtxSetItemValue(&ctx, item::kdmOutputOptionTypeHDD, 1);
+    CtxSetItemValue(&ctx, item::kdmOutputOption2TypeFIN4EU, 1);
     PjlInstallSeams();
   }
   ~Context() {
@@ -65,8 +66,10 @@ void BM_ListAllowedNamesPaper(benchmark::State& state) {
   char buffer[1024];
   std::size_t needed = 0;
   for (auto _ : state) {
-    if (!kvdlbench::Check(state, PjlListAllowedNames(&c.ctx, 46, sizeof buffer, buffer, &needed) == 0 && needed > 1,
-                          "no paper names")) {
+    if (!kvdlbench::Check(
+            state,
+            PjlListAllowedNames(&c.ctx, item::kdmOutPaperSize, sizeof buffer, buffer, &needed) == 0 && needed > 1,
+            "no paper names")) {
       break;
     }
   }

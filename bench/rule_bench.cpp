@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench_check.h"
+#include "code64/settings/context/item_ids.h"
 #include "heap_peak.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/rule_evaluator.h"
@@ -19,7 +20,7 @@ using kvdlbench::SampleContext;
 void BM_PaperChoicesDisabled(benchmark::State& state) {
   SampleContext s;
   if (!s.Ready(state)) return;
-  const ItemNode* paper = MdlFindNodeSlot(kMdlItemPaperSize, &s.ctx);
+  const ItemNode* paper = MdlFindNodeSlot(item::dmPaperSize, &s.ctx);
   if (paper == nullptr) {
     state.SkipWithError("no paper node");
     return;

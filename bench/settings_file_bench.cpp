@@ -16,6 +16,7 @@
 #include "bench_library.h"
 #include "bench_machine.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
@@ -129,11 +130,11 @@ struct FixUpBench {
     const WCHAR* ini = CtxGetSettingsIniPath(ctx);
     IniWriteString(CtxGetPrinterName(ctx), u"QualityCount", u"1", ini);
     IniWriteString(CtxGetPrinterName(ctx), u"QualityList0", quality.c_str(), ini);
-    CtxSetItemValue(ctx, 8, 385);    // dmPaperSize: stored custom size 1
-    CtxSetItemValue(ctx, 60, 1);     // kdmFuncSelectWaterMark
-    CtxSetItemValue(ctx, 118, 0);    // kdmWmID
-    CtxSetItemValue(ctx, 176, 1);    // kdmUseUserMacro
-    CtxSetItemValue(ctx, 179, 32);   // kdmUserPrintMacro: quality set 0
+    CtxSetItemValue(ctx, item::dmPaperSize, 385);  // stored custom size 1
+    CtxSetItemValue(ctx, item::kdmFuncSelectWaterMark, 1);
+    CtxSetItemValue(ctx, item::kdmWmID, 0);
+    CtxSetItemValue(ctx, item::kdmUseUserMacro, 1);
+    CtxSetItemValue(ctx, item::kdmUserPrintMacro, 32);  // quality set 0
     QstSaveSettings(machine.printer, kFile, 0, ctx);
   }
   ~FixUpBench() {

@@ -12,6 +12,7 @@
 
 #include "bench_check.h"
 #include "bench_printer.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/ui64/entry/ui_record.h"
@@ -88,8 +89,8 @@ void BM_TiledStampPreviewAgainstTextOut(benchmark::State& state) {
   } values[] = {{38, 600}, {47, 7016}, {48, 4961}, {60, 1},  {117, 1}, {940, 1},
                 {947, 0},  {937, 100}, {946, 72},  {944, 0}, {938, 0}, {935, 0}};
   for (const auto& v : values) CtxSetItemValue(ctx, v.id, v.value);
-  CtxSetItemText(ctx, CtxFindItem(ctx, 929), kText);
-  CtxSetItemText(ctx, CtxFindItem(ctx, 945), u"Arial");
+  CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmWmChar), kText);
+  CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmWmFontName), u"Arial");
   ControlEntry control{};
   control.controlId = 2039;
   control.extra = &kStampItems;

@@ -10,6 +10,7 @@
 #include "bench_library.h"
 #include "bench_machine.h"
 #include "code64/settings/context/font_buffers.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/item_sync.h"
 #include "sample_model.h"
@@ -49,7 +50,7 @@ void BM_SyncSaveDevice(benchmark::State& state) {
   if (!b.sample.Ready(state)) return;
   SettingsContext* ctx = &b.sample.ctx;
   std::memcpy(ctx->work->openSnapshot, ctx->block, kSettingsBlockSize);
-  CtxSetItemValue(ctx, 10275, CtxGetItemValue(ctx, 10275) + 1);
+  CtxSetItemValue(ctx, item::kdmLogging, CtxGetItemValue(ctx, item::kdmLogging) + 1);
   auto flags = static_cast<std::uint32_t>(state.range(0));
   for (auto _ : state) {
     if (!kvdlbench::Check(state, SyncSaveArea(ctx->printer, ctx, SyncAreaDevice, flags) == 1, "items not saved")) break;

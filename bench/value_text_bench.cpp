@@ -9,6 +9,7 @@
 #include "bench_check.h"
 #include "bench_context.h"
 #include "bench_machine.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/name_tables.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
@@ -35,7 +36,7 @@ void BM_ValueTextsAgainstLoadString(benchmark::State& state) {
   SettingsContext* ctx = &bench.ctx;
   ctx->resDll = LoadLibraryW(u"QX36L7us.dll");
   if (!kvdlbench::Check(state, ctx->resDll != nullptr, "the English language DLL does not load")) return;
-  CtxSetItemValue(ctx, 169, 1);  // us
+  CtxSetItemValue(ctx, item::kdmLanguageID, 1);  // us
   const std::vector<UINT> ids = ValueIds();
   WCHAR buf[256];
   // One untimed pass each, so neither side pays the first touch of the texts.

@@ -1,5 +1,6 @@
-# Checks that the driver DLLs, kvdlhost and their tests name settings items by the
-# generated item_ids.h instead of retyping ids: it fails on
+# Checks that the driver DLLs, the job-settings library, kvdlhost, the
+# benchmarks and the tests name settings items by the generated item_ids.h
+# instead of retyping ids: it fails on
 # - a constant whose name holds "Item" defined as a number that is an item id
 #   (kItemPaperSize = 8),
 # - a constant defined as a number whose comment names that item
@@ -19,6 +20,12 @@ set(kAllowed
   SyncItem           # a kind of stored place
   kJobItemTextBytes  # a buffer size
   kItemTextChars     # a buffer size
+  kFreeSizeItemNameChars  # a buffer size
+  kChapterStoredItems     # a count
+  kFontListItems          # an allowed-value list
+  kEventSaveItem          # an event code
+  kEventLoadItem          # an event code
+  kSlotToSourceItems      # a slot of the free-size lists
 )
 
 file(STRINGS "${SOURCE_DIR}/src/code64/settings/context/item_ids.h" id_lines
@@ -34,8 +41,8 @@ endif()
 
 set(item_calls "Reapply|StValue|CtxSetItemValue|CtxGetItemValue|CtxGetItemValueExact|CtxFindItem|CtxDisplayUnitsToItem|CtxItemToDisplayUnits|CtxSetItemValueId|CtxGetItemValueId|CtxGetItemValueIdExact|CtxGetItemName|ApiIsItemOffered|ApiIsItemShown|ApiAdjustedItem|ApiObjectItem")
 set(sources "")
-foreach(dir IN ITEMS src/code64/exclude src/code64/gr64 src/code64/ui64 tests/code64/exclude tests/code64/gr64
-                    tests/code64/ui64 tools tests/tools)
+foreach(dir IN ITEMS src/code64/exclude src/code64/gr64 src/code64/ui64 src/code64/settings/jobsettings tests/code64/exclude
+                    tests/code64/gr64 tests/code64/ui64 tools tests/tools bench)
   file(GLOB_RECURSE found "${SOURCE_DIR}/${dir}/*.cpp" "${SOURCE_DIR}/${dir}/*.h")
   list(APPEND sources ${found})
 endforeach()

@@ -1,6 +1,6 @@
-// The Exc exports that list: the values an option offers, the choices of an
-// installed option, a printer value, and the stored watermarks as PJL
-// blocks. A list is its entries, each with its NUL, and one more NUL.
+// The lists of the Exc family: the values an option offers, the choices of
+// an installed option, a printer value, and the stored watermarks as PJL
+// blocks. The exports are thunks in exc_lists_exports.cpp.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,7 +12,7 @@
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/model_records.h"
 #include "exc_handles.h"
-#include "kvdlexc.h"
+#include "exc_lists.h"
 #include "platform/win32.h"
 
 namespace {
@@ -126,8 +126,8 @@ void ListForceFeed(const ExcHandle* h, bool offered, ListAnswer& out) {
   }
 }
 
-std::int32_t GetCommandValue(ExcHandle* h, const char* option, std::int32_t offeredOnly,
-                                            std::int32_t size, char* buffer, std::int32_t* needed) {
+std::int32_t ListCommandValues(ExcHandle* h, const char* option, std::int32_t offeredOnly, std::int32_t size,
+                               char* buffer, std::int32_t* needed) {
   ExcClearNeeded(needed);
   const PjlOptionRow* row = option != nullptr ? PjlFindOption(h->options, h->context, option, kPjlUseJob) : nullptr;
   if (row == nullptr) return 0;
@@ -150,8 +150,8 @@ std::int32_t GetCommandValue(ExcHandle* h, const char* option, std::int32_t offe
   return out.Give(size, buffer, needed);
 }
 
-std::int32_t GetPrinterOption(ExcHandle* h, const char* option, std::int32_t size, char* buffer,
-                                             std::int32_t* needed) {
+std::int32_t ListPrinterOption(ExcHandle* h, const char* option, std::int32_t size, char* buffer,
+                               std::int32_t* needed) {
   ExcClearNeeded(needed);
   const PjlOptionRow* row =
       option != nullptr ? PjlFindOption(h->options, h->context, option, kPjlUsePrinterOption) : nullptr;
@@ -166,8 +166,7 @@ std::int32_t GetPrinterOption(ExcHandle* h, const char* option, std::int32_t siz
   return out.Give(size, buffer, needed);
 }
 
-std::int32_t GetPrinterValue(ExcHandle* h, const char* option, std::int32_t size, char* buffer,
-                                            std::int32_t* needed) {
+std::int32_t ReadPrinterValue(ExcHandle* h, const char* option, std::int32_t size, char* buffer, std::int32_t* needed) {
   ExcClearNeeded(needed);
   const PjlOptionRow* row =
       option != nullptr ? PjlFindOption(h->options, h->context, option, kPjlUsePrinterValue) : nullptr;
@@ -188,8 +187,7 @@ std::int32_t GetPrinterValue(ExcHandle* h, const char* option, std::int32_t size
   return ExcAnswer(text.c_str(), text.empty() ? 0 : text.size() + 1, size, buffer, needed);
 }
 
-std::int32_t GetWaterMarkList(ExcHandle* h, std::int32_t kind, std::int32_t size, char* buffer,
-                                             std::int32_t* needed) {
+std::int32_t ListWaterMarks(ExcHandle* h, std::int32_t kind, std::int32_t size, char* buffer, std::int32_t* needed) {
   if (h->context == nullptr || h->context->block == nullptr) return -1;
   ExcClearNeeded(needed);
   SettingsContext* ctx = h->context;
@@ -215,27 +213,26 @@ std::int32_t GetWaterMarkList(ExcHandle* h, std::int32_t kind, std::int32_t size
 
 }  // namespace
 
-KVDL_EXPORT std::int32_t ExcGetCommandValue(ExcHandle* handle, const char* option, std::int32_t offeredOnly,
-                                            std::int32_t size, char* buffer, std::int32_t* needed) {
+std::int32_t ExcListCommandValues(ExcHandle* handle, const char* option, std::int32_t offeredOnly, std::int32_t size,
+                                  char* buffer, std::int32_t* needed) {
   return ExcHandleCall(handle, std::int32_t{-1},
-                       [&](ExcHandle* h) { return GetCommandValue(h, option, offeredOnly, size, buffer, needed); });
+                       [&](ExcHandle* h) { return ListCommandValues(h, option, offeredOnly, size, buffer, needed); });
 }
 
-KVDL_EXPORT std::int32_t ExcGetPrinterOption(ExcHandle* handle, const char* option, std::int32_t size, char* buffer,
-                                             std::int32_t* needed) {
+std::int32_t ExcListPrinterOption(ExcHandle* handle, const char* option, std::int32_t size, char* buffer,
+                                  std::int32_t* needed) {
   return ExcHandleCall(handle, std::int32_t{-1},
-                       [&](ExcHandle* h) { return GetPrinterOption(h, option, size, buffer, needed); });
+                       [&](ExcHandle* h) { return ListPrinterOption(h, option, size, buffer, needed); });
 }
 
-KVDL_EXPORT std::int32_t ExcGetPrinterValue(ExcHandle* handle, const char* option, std::int32_t size, char* buffer,
-                                            std::int32_t* needed) {
+std::int32_t ExcReadPrinterValue(ExcHandle* handle, const char* option, std::int32_t size, char* buffer,
+                                 std::int32_t* needed) {
   return ExcHandleCall(handle, std::int32_t{-1},
-                       [&](ExcHandle* h) { return GetPrinterValue(h, option, size, buffer, needed); });
+                       [&](ExcHandle* h) { return ReadPrinterValue(h, option, size, buffer, needed); });
 }
 
-// Memory that runs out answers -1.
-KVDL_EXPORT std::int32_t ExcGetWaterMarkList(ExcHandle* handle, std::int32_t kind, std::int32_t size, char* buffer,
-                                             std::int32_t* needed) {
+std::int32_t ExcListWaterMarks(ExcHandle* handle, std::int32_t kind, std::int32_t size, char* buffer,
+                               std::int32_t* needed) {
   return ExcHandleCall(handle, std::int32_t{-1},
-                       [&](ExcHandle* h) { return GetWaterMarkList(h, kind, size, buffer, needed); });
+                       [&](ExcHandle* h) { return ListWaterMarks(h, kind, size, buffer, needed); });
 }

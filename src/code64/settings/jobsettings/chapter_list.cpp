@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/context/settings_items.h"
@@ -18,18 +19,6 @@
 #include "platform/text/text.h"
 
 namespace {
-
-enum : std::uint16_t {
-  kItemFuncSelectCover = 65,
-  kItemCoverType = 124,
-  kItemChapterMax = 994,
-  kItemChapterTrayMax = 995,
-  kItemChapterNum = 996,
-  kItemChapterTrayNum = 1000,
-  kItemChapterKind = 1002,
-  kItemChapterTray = 1003,
-  kItemChapterPrint = 1004,
-};
 
 // {bit number, tray value id, summary label string id}, searched by value
 // id; the first match wins. Ends with the row of value id 0.
@@ -78,7 +67,7 @@ ChapterEntry* List(SettingsContext* ctx) {
   JobSide* side = JobSideOf(ctx);
   if (side == nullptr) return nullptr;
   if (side->chapters == nullptr) {
-    std::int32_t capacity = ItemNumber(ctx, kItemChapterMax);
+    std::int32_t capacity = ItemNumber(ctx, item::wdmChapterMax);
     if (capacity <= 0) return nullptr;
     side->chapters = static_cast<ChapterEntry*>(
         MemAllocZero(static_cast<std::size_t>(capacity + 1) * sizeof(ChapterEntry)));
@@ -90,7 +79,7 @@ ChapterEntry* List(SettingsContext* ctx) {
 
 // wdmChapterNum bounded by the usable entries.
 std::int32_t CountInUse(SettingsContext* ctx) {
-  return std::clamp(ItemNumber(ctx, kItemChapterNum), 0, UcfChapterCapacity(ctx));
+  return std::clamp(ItemNumber(ctx, item::wdmChapterNum), 0, UcfChapterCapacity(ctx));
 }
 
 const WCHAR* FileOrIni(SettingsContext* ctx, const WCHAR* file) {
@@ -123,8 +112,8 @@ bool Inside(std::uint32_t page, Span s) { return page >= s.first && page <= s.la
 // before it and before the next old entry.
 ChapterRefusal TestOverlap(SettingsContext* ctx, const ChapterEntry* before, const ChapterEntry* next, Span s,
                            bool newIsRange) {
-  if (newIsRange && s.first == 1 && CtxGetItemValue(ctx, kItemFuncSelectCover) != 0 &&
-      CtxGetItemValue(ctx, kItemCoverType) != 1) {
+  if (newIsRange && s.first == 1 && CtxGetItemValue(ctx, item::kdmFuncSelectCover) != 0 &&
+      CtxGetItemValue(ctx, item::kdmCoverType) != 1) {
     return ChapterRangeUnderCover;
   }
   // A range entry before the new page reaches into it.
@@ -146,7 +135,7 @@ ChapterRefusal TestOverlap(SettingsContext* ctx, const ChapterEntry* before, con
 // Recounts the distinct trays of the tray-fed entries into the use-tray items
 // and checks the print kinds.
 ChapterRefusal CheckTrays(SettingsContext* ctx, const ChapterEntry* list, std::int32_t count) {
-  const std::int32_t trayMax = std::min(ItemNumber(ctx, kItemChapterTrayMax), kChapterUseTrayCount);
+  const std::int32_t trayMax = std::min(ItemNumber(ctx, item::wdmChapterTrayMax), kChapterUseTrayCount);
   std::uint32_t seen = 0;
   std::int32_t k = 0;
   for (std::int32_t i = 0; i < count; ++i) {
@@ -155,7 +144,7 @@ ChapterRefusal CheckTrays(SettingsContext* ctx, const ChapterEntry* list, std::i
     if ((seen & bit) != 0) continue;
     seen |= bit;
     if (++k > trayMax) return ChapterTooManyTrays;
-    CtxSetItemValue(ctx, kItemChapterTrayNum, static_cast<std::uint64_t>(k));
+    CtxSetItemValue(ctx, item::wdmChapterTrayNum, static_cast<std::uint64_t>(k));
     CtxSetItemValue(ctx, kChapterUseTrayItems[k - 1], list[i].tray);
   }
   for (std::int32_t i = 0; i < count; ++i) {
@@ -173,26 +162,27 @@ struct TrayItems {
   std::uint64_t use[kChapterUseTrayCount];
 };
 TrayItems SaveTrayItems(SettingsContext* ctx) {
-  TrayItems t{CtxGetItemValue(ctx, kItemChapterTrayNum), {}};
+  TrayItems t{CtxGetItemValue(ctx, item::wdmChapterTrayNum), {}};
   for (std::int32_t i = 0; i < kChapterUseTrayCount; ++i) t.use[i] = CtxGetItemValue(ctx, kChapterUseTrayItems[i]);
   return t;
 }
 void RestoreTrayItems(SettingsContext* ctx, const TrayItems& t) {
-  CtxSetItemValue(ctx, kItemChapterTrayNum, t.trayNum);
+  CtxSetItemValue(ctx, item::wdmChapterTrayNum, t.trayNum);
   for (std::int32_t i = 0; i < kChapterUseTrayCount; ++i) CtxSetItemValue(ctx, kChapterUseTrayItems[i], t.use[i]);
 }
 
 // Moves the list's end: the old count kept for the UI's undo.
 void SetCount(SettingsContext* ctx, std::int32_t count) {
-  if (JobSide* side = JobSideOf(ctx)) side->chapterNumBefore = static_cast<std::uint16_t>(ItemNumber(ctx, kItemChapterNum));
-  CtxSetItemValue(ctx, kItemChapterNum, static_cast<std::uint64_t>(count));
+  if (JobSide* side = JobSideOf(ctx))
+    side->chapterNumBefore = static_cast<std::uint16_t>(ItemNumber(ctx, item::wdmChapterNum));
+  CtxSetItemValue(ctx, item::wdmChapterNum, static_cast<std::uint64_t>(count));
 }
 
 }  // namespace
 
 std::int32_t UcfChapterCapacity(SettingsContext* ctx) {
   if (List(ctx) == nullptr) return 0;
-  return std::clamp(ItemNumber(ctx, kItemChapterMax), 0, JobSideOf(ctx)->chapterCapacity);
+  return std::clamp(ItemNumber(ctx, item::wdmChapterMax), 0, JobSideOf(ctx)->chapterCapacity);
 }
 
 ChapterEntry* UcfGetChapterEntry(SettingsContext* ctx, std::int32_t index) {
@@ -241,12 +231,12 @@ void UcfWriteChapterText(SettingsContext* ctx, const WCHAR* file, std::int32_t i
 std::int32_t UcfLoadChapterList(SettingsContext* ctx, const WCHAR* file, std::uint32_t flags) {
   ChapterEntry* list = List(ctx);
   const std::int32_t capacity = UcfChapterCapacity(ctx);
-  std::int32_t n = ItemNumber(ctx, kItemChapterNum);
+  std::int32_t n = ItemNumber(ctx, item::wdmChapterNum);
   if (list == nullptr || n <= 0) return std::max(n, 0);
   // A count from a file or the ini never reaches past the list.
   if (n > capacity) {
     n = capacity;
-    CtxSetItemValue(ctx, kItemChapterNum, static_cast<std::uint64_t>(n));
+    CtxSetItemValue(ctx, item::wdmChapterNum, static_cast<std::uint64_t>(n));
   }
   for (std::int32_t i = 0; i < capacity; ++i) {
     ChapterEntry& e = list[i];
@@ -272,7 +262,7 @@ void UcfSaveChapterList(SettingsContext* ctx, const WCHAR* file) {
     UcfWriteChapterKey(ctx, file, i, ChapterKeyPrint, e->print);
     UcfWriteChapterText(ctx, file, i, e->range);
     if (e->page == 0) {
-      CtxSetItemValue(ctx, kItemChapterNum, static_cast<std::uint64_t>(i));
+      CtxSetItemValue(ctx, item::wdmChapterNum, static_cast<std::uint64_t>(i));
       return;
     }
   }
@@ -288,7 +278,7 @@ ChapterRefusal UcfMergeChapters(SettingsContext* ctx, const std::uint32_t* newPa
   std::memcpy(copy, list, bytes);
   const TrayItems trays = SaveTrayItems(ctx);
 
-  const auto kind = static_cast<BYTE>(CtxGetItemValue(ctx, kItemChapterKind));
+  const auto kind = static_cast<BYTE>(CtxGetItemValue(ctx, item::wdmChapterKind));
   const bool carriesTray = kind == kChapterKindTray || kind == kChapterKindRange;
   ChapterRefusal refusal = ChapterMerged;
   std::int32_t i = 0, k = 0, j = 0;
@@ -321,8 +311,8 @@ ChapterRefusal UcfMergeChapters(SettingsContext* ctx, const std::uint32_t* newPa
     e.page = static_cast<std::uint16_t>(p);
     e.kind = kind;
     if (carriesTray) {
-      e.tray = static_cast<std::uint16_t>(CtxGetItemValue(ctx, kItemChapterTray));
-      e.print = static_cast<BYTE>(CtxGetItemValue(ctx, kItemChapterPrint));
+      e.tray = static_cast<std::uint16_t>(CtxGetItemValue(ctx, item::wdmChapterTray));
+      e.print = static_cast<BYTE>(CtxGetItemValue(ctx, item::wdmChapterPrint));
     }
     if (kind == kChapterKindRange) SetRangeText(e, range);
     list[j++] = e;
@@ -333,7 +323,7 @@ ChapterRefusal UcfMergeChapters(SettingsContext* ctx, const std::uint32_t* newPa
     refusal = CheckTrays(ctx, list, j);
   }
   if (refusal == ChapterMerged) {
-    CtxSetItemValue(ctx, kItemChapterNum, static_cast<std::uint64_t>(j));
+    CtxSetItemValue(ctx, item::wdmChapterNum, static_cast<std::uint64_t>(j));
   } else {
     std::memcpy(list, copy, bytes);
     RestoreTrayItems(ctx, trays);
@@ -378,7 +368,7 @@ int UcfClearChapters(SettingsContext* ctx) {
 
 int UcfCompareChapterLists(SettingsContext* ctx, const ChapterEntry* a, const ChapterEntry* b) {
   if (a == nullptr || b == nullptr) return 1;
-  const std::int32_t n = std::max(ItemNumber(ctx, kItemChapterNum), 0);
+  const std::int32_t n = std::max(ItemNumber(ctx, item::wdmChapterNum), 0);
   for (std::int32_t i = 0; i < n; ++i) {
     if (a[i].page != b[i].page || a[i].kind != b[i].kind || a[i].tray != b[i].tray || a[i].print != b[i].print) {
       return 1;
@@ -397,7 +387,7 @@ const TrayBitRow* UcfTrayRowOfCode(std::uint32_t valueId) {
 std::uint32_t UcfTrayBitOfCode(std::uint32_t valueId) { return UcfTrayRowOfCode(valueId)->bit; }
 
 std::uint32_t UcfChapterTrayBit(SettingsContext* ctx, std::uint32_t trayValue) {
-  SettingsItem* item = CtxFindItem(ctx, kItemChapterTray);
+  SettingsItem* item = CtxFindItem(ctx, item::wdmChapterTray);
   if (item == nullptr) return 0;
   return UcfTrayBitOfCode(static_cast<std::uint32_t>(CtxMapValueToId(ctx, item, trayValue)));
 }

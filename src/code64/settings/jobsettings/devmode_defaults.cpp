@@ -23,23 +23,7 @@
 namespace {
 
 enum : std::uint16_t {
-  kItemDefaultSource = 13,
-  kItemColor = 15,
-  kItemUIModeChange = 36,
-  kItemMediaType = 54,
-  kItemFuncSelectDuplex = 58,
-  kItemNupPostKind = 91,
-  kItemHFFontName = 115,
-  kItemLanguageId = 169,
-  kItemDspLanguageId = 170,
-  kItemDriverType = 242,
-  kItemCopyProtectFontName = 525,
-  kItemCharSet = 686,
-  kItemLockPrnMethod = 689,
-  kItemFirstWorkDefault = 723,
-  kItemDriverVersion = 1250,
-  kItemLogCodeUse = 10002,
-  kItemLockDstResolutionBoth = 10434,
+  kItemFirstWorkDefault = item::Fin2250PortSet,
 };
 
 // kdmPresetNo's value ids start at the id of preset 0.
@@ -59,10 +43,13 @@ struct LockedItem {
   int (*locked)(SettingsContext* ctx);
 };
 constexpr LockedItem kLockedItems[] = {
-    {kItemDefaultSource, CtxIsTrayLocked},         {kItemMediaType, CtxIsMediaLocked},
-    {kItemNupPostKind, CtxIsNupKindLocked},        {kItemFuncSelectDuplex, CtxIsDuplexLocked},
-    {kItemLockPrnMethod, CtxIsPrintTypeLocked},    {kItemLockDstResolutionBoth, CtxIsResolutionLocked},
-    {kItemColor, CtxIsColorLocked},
+    {item::dmDefaultSource, CtxIsTrayLocked},
+    {item::kdmMediaType, CtxIsMediaLocked},
+    {item::kdmNUPPOSTKind, CtxIsNupKindLocked},
+    {item::kdmFuncSelectDuplex, CtxIsDuplexLocked},
+    {item::kdmLockPrnMethod, CtxIsPrintTypeLocked},
+    {item::kdmLockDstResolutionBoth, CtxIsResolutionLocked},
+    {item::dmColor, CtxIsColorLocked},
 };
 
 bool IsLockedItem(SettingsContext* ctx, std::uint16_t id) {
@@ -79,8 +66,8 @@ void StoreAt(BYTE* block, std::uint32_t offset, T value) {
 
 void SetHelpLanguage(SettingsContext* ctx) {
   const std::uint16_t language = CtxGetHelpLanguageId(ctx);
-  CtxSetItemValue(ctx, kItemLanguageId, language);
-  CtxSetItemValue(ctx, kItemDspLanguageId, language);
+  CtxSetItemValue(ctx, item::kdmLanguageID, language);
+  CtxSetItemValue(ctx, item::kdmDspLanguageID, language);
 }
 
 void SetFaceItem(SettingsContext* ctx, std::uint16_t id, const WCHAR* face) {
@@ -91,8 +78,8 @@ void SetFaceItem(SettingsContext* ctx, std::uint16_t id, const WCHAR* face) {
 // driver's own defaults must still pass its own version tests.
 void KeepDriverType(SettingsContext* ctx) {
   const std::uint64_t constant = CtxGetConstNumber(ctx, DrvConstDriverType);
-  const auto current = static_cast<BYTE>(CtxGetItemValue(ctx, kItemDriverType));
-  if (DmIsDriverTypeAccepted(constant, current) == 0) CtxSetItemValue(ctx, kItemDriverType, constant);
+  const auto current = static_cast<BYTE>(CtxGetItemValue(ctx, item::kdmDriverType));
+  if (DmIsDriverTypeAccepted(constant, current) == 0) CtxSetItemValue(ctx, item::kdmDriverType, constant);
 }
 
 }  // namespace
@@ -143,16 +130,16 @@ void DmApplyItemDefaults(SettingsContext* ctx) {
   SetHelpLanguage(ctx);
   WCHAR face[kFaceChars] = {};
   FontGetDefaultFace(ctx, face, kFaceChars);
-  SetFaceItem(ctx, kItemHFFontName, face);
-  SetFaceItem(ctx, kItemCopyProtectFontName, face);
+  SetFaceItem(ctx, item::kdmHFFontName, face);
+  SetFaceItem(ctx, item::kdmCopyProtectFontName, face);
   CtxSetAuthCharSets(ctx, kAuthCharSetsBoth);
   CtxLoadDriverId(ctx);
-  CtxSetItemToAnsiCharSet(ctx, kItemCharSet);
+  CtxSetItemToAnsiCharSet(ctx, item::kdmCharSet);
 }
 
 void DmStampDriverVersion(SettingsContext* ctx) {
   const WCHAR* version = CtxGetConstText(ctx, DrvConstModelVersion);
-  CtxSetItemText(ctx, CtxFindItem(ctx, kItemDriverVersion), version != nullptr ? version : u"");
+  CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmDriverVersion), version != nullptr ? version : u"");
 }
 
 void DmResetWorkItemDefaults(SettingsContext* ctx) {
@@ -166,7 +153,7 @@ void DmResetWorkItemDefaults(SettingsContext* ctx) {
 }
 
 void DmStampPrinterModes(SettingsContext* ctx) {
-  CtxSetPresentUIMode(ctx, CtxGetItemValue(ctx, kItemUIModeChange) != 0 ? 1 : 0);
+  CtxSetPresentUIMode(ctx, CtxGetItemValue(ctx, item::kdmUIModeChange) != 0 ? 1 : 0);
   CtxSetBidiSupport(ctx, CtxIsBidiEnabled(ctx));
   CtxSetServerClientMode(ctx, CtxIsRemotePrinter(ctx));
 }
@@ -182,7 +169,7 @@ void DmInitPrivateFlags(SettingsContext* ctx) {
   CtxSetBiDirectOff(ctx);
   CtxSetNoPermissionOff(ctx);
   DmStampPrinterModes(ctx);
-  CtxSetUserCodeFIX(ctx, CtxGetItemValue(ctx, kItemLogCodeUse) != 0 ? 1 : 0);
+  CtxSetUserCodeFIX(ctx, CtxGetItemValue(ctx, item::kdmLogCodeUse) != 0 ? 1 : 0);
   CtxSetUserCodeGetOff(ctx);
   // The UI DLL knows whether the companion tools are installed.
   const bool ui = CtxGetLibraryHost() == CtxLibraryHost::Ui;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_validation.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/library_seams.h"
@@ -29,26 +30,6 @@
 #include "platform/spooler/spool_scope.h"
 
 namespace {
-
-enum : std::uint16_t {
-  kItemOutPaperSize = 46,
-  kItemFuncSelectScale = 55,
-  kItemFuncSelectNup = 56,
-  kItemFuncSelectWaterMark = 60,
-  kItemFuncSelectTonerSave = 68,
-  kItemFuncSelectCopyProtect = 79,
-  kItemNupPostKind = 91,
-  kItemQualityTextBitmap = 166,
-  kItemExtOutputEmfSpool = 193,
-  kItemExtOutput2A4Fit = 383,
-  kItemHidden2Func7 = 454,
-  kItemTintBlockUI = 540,
-  kItemPreviewFlag = 561,
-  kItemUIStart = 989,
-  kItemCtrlWorkPrompt = 1010,
-  kItemImageFormJob = 1159,
-  kItemCustomFunc1 = 1463,
-};
 
 // Output on the input paper size.
 constexpr std::uint32_t kOutPaperSameSize = 1024;
@@ -135,7 +116,7 @@ void RestoreKept(SettingsContext* ctx, const KeptBytes& kept, std::uint32_t flag
   for (std::size_t i = 0; i < std::size(kKeptFlagBytes); ++i) DmSetFlagByte(own, kKeptFlagBytes[i], kept.flags[i]);
   // The administrator's print type outlives the merge unless a preview asks
   // for another.
-  if (CtxIsPrintTypeLocked(ctx) != 0 && CtxGetItemValue(ctx, kItemPreviewFlag) == 0 &&
+  if (CtxIsPrintTypeLocked(ctx) != 0 && CtxGetItemValue(ctx, item::kdmFunc2SelectPreviewFlag) == 0 &&
       (flags & DmMergeNoLockPrnMethod) == 0) {
     DmSetLockPrnMethod(own, kept.lockPrnMethod);
   }
@@ -153,19 +134,19 @@ void SetIf(SettingsContext* ctx, std::uint16_t id, bool on) { CtxSetItemValue(ct
 void ApplyTintPlugin(SettingsContext* ctx) {
   char path[kPathChars] = {};
   if (PlugIsZulmoListed(ctx) == 0 || PlugGetZulmoPath(ctx, path) == 0) {
-    CtxSetItemValue(ctx, kItemTintBlockUI, 0);
+    CtxSetItemValue(ctx, item::kdmFunc2SelectTintBlockUI, 0);
     return;
   }
-  CtxSetItemValue(ctx, kItemTintBlockUI, 1);
-  CtxSetItemValue(ctx, kItemFuncSelectCopyProtect, 1);
-  CtxSetItemValue(ctx, kItemFuncSelectWaterMark, 0);
-  CtxSetItemValue(ctx, kItemFuncSelectTonerSave, 0);
-  const auto kind = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemNupPostKind));
+  CtxSetItemValue(ctx, item::kdmFunc2SelectTintBlockUI, 1);
+  CtxSetItemValue(ctx, item::kdmFuncSelectCopyProtect, 1);
+  CtxSetItemValue(ctx, item::kdmFuncSelectWaterMark, 0);
+  CtxSetItemValue(ctx, item::kdmFuncSelectTonerSave, 0);
+  const auto kind = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmNUPPOSTKind));
   if (kind == kNupKindPoster || kind == kNupKindPoster2) {
-    CtxSetItemValue(ctx, kItemFuncSelectNup, 0);
-    CtxSetItemValue(ctx, kItemNupPostKind, 1);
-    CtxSetItemValue(ctx, kItemNupType,
-                    CtxGetItemValue(ctx, kItemOrientation) == 1 ? kNupTypePortrait : kNupTypeLandscape);
+    CtxSetItemValue(ctx, item::kdmFuncSelectNup, 0);
+    CtxSetItemValue(ctx, item::kdmNUPPOSTKind, 1);
+    CtxSetItemValue(ctx, item::kdmNUPType,
+                    CtxGetItemValue(ctx, item::dmOrientation) == 1 ? kNupTypePortrait : kNupTypeLandscape);
   }
 }
 
@@ -175,12 +156,12 @@ void MergeWorkCopy(SettingsContext* ctx, BYTE* work, std::uint32_t flags) {
   const KeptBytes kept = SaveKept(own, flags);
   std::memcpy(ctx->block + kDmPublicSize, work + kDmPublicSize, kDmPrivateSize);
   RestoreKept(ctx, kept, flags);
-  SetIf(ctx, kItemQualityTextBitmap, MdlGetItemDefault(kItemQualityTextBitmap, ctx) != 0);
-  if (MdlGetItemDefault(kItemCustomFunc1, ctx) != 0) CtxSetItemValue(ctx, kItemHidden2Func7, 1);
-  if ((flags & DmMergeImageForm) != 0 && CtxGetItemValue(ctx, kItemImageFormJob) != 0) {
-    CtxSetItemValue(ctx, kItemFuncSelectScale, 0);
-    CtxSetItemValue(ctx, kItemOutPaperSize, kOutPaperSameSize);
-    CtxSetItemValue(ctx, kItemExtOutput2A4Fit, 0);
+  SetIf(ctx, item::kdmQualityFuncTextBitmapSupport, MdlGetItemDefault(item::kdmQualityFuncTextBitmapSupport, ctx) != 0);
+  if (MdlGetItemDefault(item::wdmCustomFunc1, ctx) != 0) CtxSetItemValue(ctx, item::kdmHidden2Func7, 1);
+  if ((flags & DmMergeImageForm) != 0 && CtxGetItemValue(ctx, item::wdmImageFormJob) != 0) {
+    CtxSetItemValue(ctx, item::kdmFuncSelectScale, 0);
+    CtxSetItemValue(ctx, item::kdmOutPaperSize, kOutPaperSameSize);
+    CtxSetItemValue(ctx, item::kdmExtOutput2A4Fit, 0);
   }
   if (EnvTestFeatureBit(kFeaturePluginTint) != 0 && (flags & kDmMergePluginSteps) != 0) ApplyTintPlugin(ctx);
   // The locks are enforced up to three times below, each time reading the
@@ -238,8 +219,8 @@ void MergeWorkCopy(SettingsContext* ctx, BYTE* work, std::uint32_t flags) {
   LockEnforceLockedValues(ctx->printer, ctx);
   UcfMergeDoneEvent done{flags};
   SeamSendEvent(ctx, UcfEvMergeDone, &done);
-  CtxSetItemValue(ctx, kItemExtOutputEmfSpool, 1);
-  CtxSetItemValue(ctx, kItemUIStart, 0);
+  CtxSetItemValue(ctx, item::kdmExtOutputEMFSpool, 1);
+  CtxSetItemValue(ctx, item::wdmUIStart, 0);
   if ((flags & kDmMergeRuleSteps) != 0) {
     // A rule's built-in function, where the UI installs one, sends its code
     // to the feature modules.
@@ -288,7 +269,7 @@ int DmMergePrivateSized(SettingsContext* ctx, const void* incoming, std::size_t 
   // buffer, and it is read through a copy of the block's layout only.
   if (in != nullptr && DmCheckIncomingSize(in, size) != DmSizeCheck::Fits) return 0;
   ctx->work->workFlags = flags;
-  if ((flags & DmMergeQuiet) == 0) SetIf(ctx, kItemCtrlWorkPrompt, (flags & DmMergeWithPrompt) != 0);
+  if ((flags & DmMergeQuiet) == 0) SetIf(ctx, item::wdmCtrlWorkPrompt, (flags & DmMergeWithPrompt) != 0);
   // The work copy is the block's bytes whole: nothing reads it before the
   // copy fills it. Without it nothing would be merged while the caller went
   // on with the settings unchecked: the call around fails instead.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "code64/settings/context/font_buffers.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
@@ -33,9 +34,9 @@ struct FontListDesc {
   const WCHAR* dataValue;
   ModelListBuilder fromModel;
 };
-constexpr FontListDesc kDeviceFonts{kItemDeviceFontNum, kItemDeviceFont, u"DeviceFontNum", u"DeviceFont",
+constexpr FontListDesc kDeviceFonts{item::kdmDeviceFontNum, item::kdmDeviceFont, u"DeviceFontNum", u"DeviceFont",
                                     MdlBuildDeviceFontList};
-constexpr FontListDesc kOptionFonts{kItemOptionFontNum, kItemOptionFont, u"OptionFontNum", u"OptionFont",
+constexpr FontListDesc kOptionFonts{item::kdmOptionFontNum, item::kdmOptionFont, u"OptionFontNum", u"OptionFont",
                                     MdlBuildOptionFontList};
 
 // Sets a pair of font items, freeing the buffer they held.
@@ -232,9 +233,9 @@ int FontSaveSubstTable(HANDLE printer, SettingsContext* ctx, std::uint32_t flags
       return 1;
     }
   } else {
-    count = static_cast<std::int32_t>(CtxGetItemValue(ctx, kItemFontTableNum));
+    count = static_cast<std::int32_t>(CtxGetItemValue(ctx, item::kdmFontTableNum));
     std::size_t size = 0;
-    rows = FontBufGet(static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemFontTable)), &size);
+    rows = FontBufGet(static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmFontTable)), &size);
     if (rows == nullptr) count = 0;
     if (static_cast<std::size_t>(count) * kFontSubstEntrySize > size) {
       count = static_cast<std::int32_t>(size / kFontSubstEntrySize);
@@ -247,7 +248,7 @@ int FontSaveSubstTable(HANDLE printer, SettingsContext* ctx, std::uint32_t flags
   if ((flags & kFontDefaultNames) != 0) {
     WriteCount(printer, n, kDefaultNames.count);
     ok = FontWriteSubstRows(printer, rows, static_cast<std::int32_t>(n), kFontDefaultNames);
-  } else if (SameAsSnapshot(ctx, flags, kItemFontTableNum, kItemFontTable, rows, n, kFontSubstEntrySize)) {
+  } else if (SameAsSnapshot(ctx, flags, item::kdmFontTableNum, item::kdmFontTable, rows, n, kFontSubstEntrySize)) {
     ok = 1;
   } else {
     ok = WriteCount(printer, n, u"FontTableNum");
@@ -261,7 +262,7 @@ int FontSaveSubstTable(HANDLE printer, SettingsContext* ctx, std::uint32_t flags
 
 int FontLoadSubstTable(HANDLE printer, SettingsContext* ctx) {
   if (ctx == nullptr) return 0;
-  SetListItems(ctx, kItemFontTableNum, kItemFontTable, 0, 0);
+  SetListItems(ctx, item::kdmFontTableNum, item::kdmFontTable, 0, 0);
   bool read = false;
   std::uint32_t count = ReadCount(printer, u"FontTableNum", &read);
   if (!read) {
@@ -273,7 +274,7 @@ int FontLoadSubstTable(HANDLE printer, SettingsContext* ctx) {
   // One unreadable row drops the whole table.
   if (ref.get() != 0 &&
       FontReadSubstTable(printer, FontBufGet(ref.get(), nullptr), static_cast<std::int32_t>(count), 0) == 0) {
-    SetListItems(ctx, kItemFontTableNum, kItemFontTable, count, ref.release());
+    SetListItems(ctx, item::kdmFontTableNum, item::kdmFontTable, count, ref.release());
     return 1;
   }
   return 0;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/res_strings.h"
@@ -24,10 +25,17 @@ constexpr FreeSizeSlotCode kSlotCodes[kFreeSizeSlotCount] = {
 };
 
 constexpr FreeSizeSlotItems kSlotItems[kStoredFreeSizeCount + 1] = {
-    {0, 1118, 1119, 1120, 1121}, {1, 1122, 1123, 1124, 1125}, {2, 1126, 1127, 1128, 1129},
-    {3, 1130, 1131, 1132, 1133}, {4, 1134, 1135, 1136, 1137}, {5, 1138, 1139, 1140, 1141},
-    {6, 1142, 1143, 1144, 1145}, {7, 1146, 1147, 1148, 1149}, {8, 1150, 1151, 1152, 1153},
-    {9, 1154, 1155, 1156, 1157}, {0, 0, 0, 0, 0},
+    {0, item::wdmFreeSize1Width, item::wdmFreeSize1Length, item::wdmFreeSize1Tray, item::wdmFreeSize1Orient},
+    {1, item::wdmFreeSize2Width, item::wdmFreeSize2Length, item::wdmFreeSize2Tray, item::wdmFreeSize2Orient},
+    {2, item::wdmFreeSize3Width, item::wdmFreeSize3Length, item::wdmFreeSize3Tray, item::wdmFreeSize3Orient},
+    {3, item::wdmFreeSize4Width, item::wdmFreeSize4Length, item::wdmFreeSize4Tray, item::wdmFreeSize4Orient},
+    {4, item::wdmFreeSize5Width, item::wdmFreeSize5Length, item::wdmFreeSize5Tray, item::wdmFreeSize5Orient},
+    {5, item::wdmFreeSize6Width, item::wdmFreeSize6Length, item::wdmFreeSize6Tray, item::wdmFreeSize6Orient},
+    {6, item::wdmFreeSize7Width, item::wdmFreeSize7Length, item::wdmFreeSize7Tray, item::wdmFreeSize7Orient},
+    {7, item::wdmFreeSize8Width, item::wdmFreeSize8Length, item::wdmFreeSize8Tray, item::wdmFreeSize8Orient},
+    {8, item::wdmFreeSize9Width, item::wdmFreeSize9Length, item::wdmFreeSize9Tray, item::wdmFreeSize9Orient},
+    {9, item::wdmFreeSize10Width, item::wdmFreeSize10Length, item::wdmFreeSize10Tray, item::wdmFreeSize10Orient},
+    {0, 0, 0, 0, 0},
 };
 
 constexpr const char16_t* kFreeSizePrefix = u"FreeSize";
@@ -37,11 +45,6 @@ constexpr std::int32_t kCodeStoredFirst = 384;
 constexpr std::int32_t kCodeStoredLast = 393;
 // The DEVMODE's paper-size field bit.
 constexpr std::uint64_t kFieldPaperSize = 0x2;
-constexpr std::uint16_t kItemFields = 6;
-constexpr std::uint16_t kItemOrientation = 7;
-constexpr std::uint16_t kItemPaperLength = 9;
-constexpr std::uint16_t kItemPaperWidth = 10;
-constexpr std::uint16_t kItemFreeShortOver = 85;
 constexpr std::int16_t kLandscape = 2;
 
 // The name item of a group; width, length, tray and orientation follow it.
@@ -196,7 +199,7 @@ int CustomPaperSize(SettingsContext* ctx, std::int32_t* width, std::int32_t* len
   const std::int32_t slot = PrsFindFreeSizeSlot(code);
   if (ctx == nullptr || ctx->work == nullptr || width == nullptr || length == nullptr || slot < 0) return 0;
   const CtxLibraryHost host = CtxGetLibraryHost();
-  const bool landscape = CtxGetItemValue(ctx, kItemOrientation) == kLandscape;
+  const bool landscape = CtxGetItemValue(ctx, item::dmOrientation) == kLandscape;
   std::int32_t w = 0, l = 0;
   if (currentPaper == 0) {
     CodeSizeDots(ctx, code, slot, &w, &l);
@@ -205,17 +208,17 @@ int CustomPaperSize(SettingsContext* ctx, std::int32_t* width, std::int32_t* len
     if (host == CtxLibraryHost::Graphics && ctx->work->freeSizeSlots[slot].orientation == kLandscape) std::swap(w, l);
   } else {
     bool swap = landscape;
-    const bool paperField = (CtxGetItemValue(ctx, kItemFields) & kFieldPaperSize) != 0;
+    const bool paperField = (CtxGetItemValue(ctx, item::dmFields) & kFieldPaperSize) != 0;
     if (paperField && CtxGetItemValue(ctx, kPrsItemPaperSize) != static_cast<std::uint64_t>(kCodeCustomPaper)) {
       CodeSizeDots(ctx, code, slot, &w, &l);
-    } else if (CtxGetItemValue(ctx, kItemFreeShortOver) == 1) {
+    } else if (CtxGetItemValue(ctx, item::kdmFuncSelectFreeShortOver) == 1) {
       PrsLoadFreeSizeSlots(ctx);
       PrsCaptureCustomSize(ctx, code, slot);
       w = ctx->work->freeSizeSlots[slot].width;
       l = ctx->work->freeSizeSlots[slot].length;
     } else {
-      w = static_cast<std::int16_t>(CtxGetItemValue(ctx, kItemPaperWidth));
-      l = static_cast<std::int16_t>(CtxGetItemValue(ctx, kItemPaperLength));
+      w = static_cast<std::int16_t>(CtxGetItemValue(ctx, item::dmPaperWidth));
+      l = static_cast<std::int16_t>(CtxGetItemValue(ctx, item::dmPaperLength));
       swap = host == CtxLibraryHost::Ui && landscape;
       if (swap) std::swap(w, l);
       *width = w;

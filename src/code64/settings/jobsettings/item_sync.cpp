@@ -9,6 +9,7 @@
 #include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
@@ -32,37 +33,30 @@
 namespace {
 
 enum : std::uint16_t {
-  kItemActionFirst = 211,  // kdmActionSecurity
-  kItemActionLast = 226,   // kdmAction15
-  kItemClearableCopyProtectChar = 524,
-  kItemChapterFirst = 996,  // wdmChapterNum
-  kItemChapterLast = 1009,
-  kItemClearableAuthUserName = 1112,
-  kItemSpecialFirst = 1169,  // wdmSpecial1
-  kItemSpecialLast = 1184,
-  kItemSpecialFuncFirst = 1185,  // wdmSpecial1Func0
-  kItemSpecialFuncLast = 1200,
-  kItemLockInfoFirst = 1201,  // wdmLock000Info
-  kItemLockInfoLast = 1216,
-  kItemCustomFuncFirst = 1462,  // wdmCustomFunc0
-  kItemCustomFuncLast = 1493,
-  kItemCustomMediaMaxNum = 1494,
-  kItemCustomMediaFirst = 1495,  // wdmCustomMediaDataNum
-  kItemCustomMediaLast = 1543,
-  kItemServerLogCode = 10001,
-  kItemLogCodeUse = 10002,
-  kItemLogCode = 10003,
-  kItemFontFirst = 10004,
-  kItemFontLast = 10009,
-  kItemLogging = 10275,
-  kItemLockInfo = 10386,  // kdmLockInfo: 10386 to 10417
-  kItemLockInfoEnd = 10417,
-  kItemLock000Bits = 10418,  // kdmLock000InfoBit: 10418 to 10425
-  kItemLock000BitsEnd = 10425,
-  kItemLock001Bits = 10426,  // kdmLock001InfoBit: 10426 to 10433
-  kItemLock001BitsEnd = 10433,
-  kItemDeviceFirst = 10001,
-  kItemDeviceLast = 10434,
+  kItemActionFirst = item::kdmActionSecurity,
+  kItemActionLast = item::kdmAction15,
+  kItemChapterFirst = item::wdmChapterNum,
+  kItemChapterLast = item::wdmChapterUseTray8,
+  kItemSpecialFirst = item::wdmSpecial1,
+  kItemSpecialLast = item::wdmSpecial16,
+  kItemSpecialFuncFirst = item::wdmSpecial1Func0,
+  kItemSpecialFuncLast = item::wdmSpecial2Func7,
+  kItemLockInfoFirst = item::wdmLock000Info,
+  kItemLockInfoLast = item::wdmLock015Info,
+  kItemCustomFuncFirst = item::wdmCustomFunc0,
+  kItemCustomFuncLast = item::wdmCustomFunc31,
+  kItemCustomMediaFirst = item::wdmCustomMediaDataNum,
+  kItemCustomMediaLast = item::wdmMedia16NameCharSet,
+  kItemFontFirst = item::kdmFontTableNum,
+  kItemFontLast = item::kdmOptionFont,
+  kItemLockInfo = item::kdmLockInfoLockInfo,  // kdmLockInfo: 10386 to 10417
+  kItemLockInfoEnd = item::kdmLockInfoLockSmallPaperTray,
+  kItemLock000Bits = item::kdmLock000InfoBitDefault,  // kdmLock000InfoBit: 10418 to 10425
+  kItemLock000BitsEnd = item::kdmLock000InfoBitResolution,
+  kItemLock001Bits = item::kdmLock001InfoBitColor,  // kdmLock001InfoBit: 10426 to 10433
+  kItemLock001BitsEnd = item::kdmLock001InfoBit7,
+  kItemDeviceFirst = item::kdmServerLogCode,
+  kItemDeviceLast = item::kdmLockDstResolutionBoth,
 };
 
 // Rows of the item table the walks visit: from row 34, without the private
@@ -112,7 +106,6 @@ constexpr PackedGroup kLockGroups[] = {
 };
 // The locked resolution code has no key of its own; printer data keeps it
 // under its field name, as it keeps the packed lock values.
-constexpr std::uint16_t kItemLockedResolution = 10434;
 constexpr const WCHAR* kLockedResolutionValue = u"kdmLockDstResolutionBoth";
 constexpr const WCHAR* kActionPackedName = u"kdmAction";
 constexpr std::uint32_t kActionPackedKind = static_cast<std::uint32_t>(ValueKind::Unsigned16);
@@ -135,7 +128,8 @@ ItemPart PartOf(const SettingsItem* item) { return ItemTypePart(item->type); }
 
 // The locked resolution code while it is kept in printer data.
 bool IsLockedResolution(const SettingsItem* item) {
-  return item->id == kItemLockedResolution && item->storage == ItemStorage::WithPart && item->iniKey == nullptr;
+  return item->id == item::kdmLockDstResolutionBoth && item->storage == ItemStorage::WithPart &&
+         item->iniKey == nullptr;
 }
 bool IsStoredText(ValueKind k) { return k >= ValueKind::NarrowText && k <= ValueKind::Buffer2; }
 
@@ -371,7 +365,7 @@ int SaveSeam(SettingsContext* ctx, int area, std::uint32_t flags) {
 }  // namespace
 
 int SyncIsClearableTextItem(std::uint64_t itemId) {
-  return itemId == kItemClearableCopyProtectChar || itemId == kItemClearableAuthUserName ? 1 : 0;
+  return itemId == item::kdmCopyProtectChar || itemId == item::wdmAuthenticationUserName ? 1 : 0;
 }
 
 int QstIsDeviceItem(const SettingsItem* item) {
@@ -400,7 +394,7 @@ int SyncReadPrinterItem(HANDLE printer, SettingsContext* ctx, SettingsItem* item
   int ok;
   if ((mode & kSyncModeImport) != 0 && importRecord != nullptr) {
     auto import = CtxSeams().prnImportValueViaCallback;
-    DWORD valueType = item->id == kItemLogging ? REG_DWORD : REG_BINARY;
+    DWORD valueType = item->id == item::kdmLogging ? REG_DWORD : REG_BINARY;
     ok = import != nullptr ? import(printer, importRecord, item->iniKey, buf.get(), size, valueType) : 0;
   } else {
     ok = PrnGetData(printer, buf.get(), size, item->iniKey);
@@ -455,7 +449,7 @@ int SyncWritePrinterItem(HANDLE printer, SettingsContext* ctx, SettingsItem* ite
   if (ctx == nullptr || item == nullptr) return 0;
   if (item->iniKey == nullptr || CtxIsSecretItem(item->id)) return 1;
   ValueKind k = KindOf(item);
-  DWORD type = item->id == kItemLogging ? REG_DWORD : REG_BINARY;
+  DWORD type = item->id == item::kdmLogging ? REG_DWORD : REG_BINARY;
   if (IsStoredText(k)) {
     const BYTE* addr = CtxGetItemAddress(ctx, item);
     if (addr == nullptr) return 0;
@@ -592,7 +586,7 @@ int LockSavePackedGroup(HANDLE printer, SettingsContext* ctx, SettingsItem* firs
 
 void PrsResetCustomMedia(SettingsContext* ctx) {
   if (ctx == nullptr) return;
-  CtxSetItemValue(ctx, kItemCustomMediaFirst, CtxGetItemValue(ctx, kItemCustomMediaMaxNum));
+  CtxSetItemValue(ctx, kItemCustomMediaFirst, CtxGetItemValue(ctx, item::wdmCustomMediaMaxNum));
   for (const CustomMediaRow* row = TblGetCustomMedia(); row->slot != 0; ++row) {
     CtxSetItemValue(ctx, row->quotItem, 1);
     CtxSetItemText(ctx, CtxFindItem(ctx, row->nameItem), u"");
@@ -607,7 +601,7 @@ namespace {
 std::uint32_t CustomMediaRows(SettingsContext* ctx) {
   std::uint32_t slots = 0;
   for (const CustomMediaRow* row = TblGetCustomMedia(); row->slot != 0; ++row) ++slots;
-  auto max = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemCustomMediaMaxNum));
+  auto max = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::wdmCustomMediaMaxNum));
   return max < slots ? max : slots;
 }
 
@@ -770,7 +764,7 @@ inline bool PassedOverInArea(const SettingsItem* item, int area) {
   if (static_cast<int>(PartOf(item)) != area) return true;
   return item->storage != ItemStorage::IniKey &&
          !(item->storage == ItemStorage::WithPart &&
-           (IsDeviceRow(item) || LockGroupOf(item->id) != nullptr || item->id == kItemLockedResolution));
+           (IsDeviceRow(item) || LockGroupOf(item->id) != nullptr || item->id == item::kdmLockDstResolutionBoth));
 }
 
 // One save of an area. The settings ini's path is looked up under the lock,
@@ -787,7 +781,7 @@ int SaveAreaAt(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t fla
     bool customMedia = EnvTestFeatureBit(kFeatureBitCustomMedia) != 0;
     bool changedOnly = ctx->work->buildType == 0 && area == SyncAreaDevice && ctx->work->openSnapshot != nullptr &&
                        (flags & kSyncSaveAll) == 0;
-    bool withoutLogCodes = CtxIsRemotePrinter(ctx) && CtxGetItemValue(ctx, kItemServerLogCode) == 0;
+    bool withoutLogCodes = CtxIsRemotePrinter(ctx) && CtxGetItemValue(ctx, item::kdmServerLogCode) == 0;
     SettingsItem* actionRow = nullptr;
     IniWriteBatch iniWrites(iniPath, SaveRoomOf(ctx));
 
@@ -828,7 +822,7 @@ int SaveAreaAt(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t fla
         }
         continue;
       }
-      if (withoutLogCodes && (id == kItemLogCodeUse || id == kItemLogCode)) continue;
+      if (withoutLogCodes && (id == item::kdmLogCodeUse || id == item::kdmLogCode)) continue;
       if (changedOnly && IsDeviceRow(item)) {
         const BYTE* live = CtxGetItemAddress(ctx, item);
         const BYTE* old = CtxGetSnapshotItemAddress(ctx, item);

@@ -1,6 +1,7 @@
 // The administrator's locked values forced onto a context's items.
 #include <iterator>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
@@ -14,25 +15,6 @@
 #include "platform/spooler/spool_scope.h"
 
 namespace {
-
-enum : std::uint16_t {
-  kItemDefaultSource = 13,
-  kItemPrintQuality = 14,
-  kItemColor = 15,
-  kItemDuplex = 16,
-  kItemYResolution = 17,
-  kItemPublicMediaType = 29,
-  kItemDstResolutionW = 38,
-  kItemDstResolutionH = 39,
-  kItemMediaType = 54,
-  kItemFuncSelectNup = 56,
-  kItemFuncSelectDuplex = 58,
-  kItemNupPostKind = 91,
-  kItemDstResolutionBoth = 152,
-  kItemPrnMethod = 209,
-  kItemLockPrnMethod = 689,
-  kItemLockDstResolutionBoth = 10434,
-};
 
 // A locked value: a 4-byte printer-data value; false when it is missing.
 bool ReadLockValue(HANDLE printer, const WCHAR* name, std::uint32_t* value) {
@@ -65,61 +47,61 @@ bool ApplyValues(HANDLE printer, SettingsContext* ctx, const LockedValue* values
 }
 
 bool ApplyTray(HANDLE printer, SettingsContext* ctx) {
-  static constexpr LockedValue kValues[] = {{u"LockTrayData", {kItemDefaultSource, 0}}};
+  static constexpr LockedValue kValues[] = {{u"LockTrayData", {item::dmDefaultSource, 0}}};
   return ApplyValues(printer, ctx, kValues, std::size(kValues));
 }
 bool ApplyMedia(HANDLE printer, SettingsContext* ctx) {
-  static constexpr LockedValue kValues[] = {{u"LockMediaData", {kItemMediaType, 0}}};
+  static constexpr LockedValue kValues[] = {{u"LockMediaData", {item::kdmMediaType, 0}}};
   return ApplyValues(printer, ctx, kValues, std::size(kValues));
 }
 bool ApplyPrintType(HANDLE printer, SettingsContext* ctx) {
-  static constexpr LockedValue kValues[] = {{u"LockPrnMethodData", {kItemPrnMethod, kItemLockPrnMethod}}};
+  static constexpr LockedValue kValues[] = {{u"LockPrnMethodData", {item::kdmPrnMethod, item::kdmLockPrnMethod}}};
   return ApplyValues(printer, ctx, kValues, std::size(kValues));
 }
 bool ApplyColor(HANDLE printer, SettingsContext* ctx) {
-  static constexpr LockedValue kValues[] = {{u"LockColorData", {kItemColor, 0}}};
+  static constexpr LockedValue kValues[] = {{u"LockColorData", {item::dmColor, 0}}};
   return ApplyValues(printer, ctx, kValues, std::size(kValues));
 }
 bool ApplyNupKind(HANDLE printer, SettingsContext* ctx) {
-  static constexpr LockedValue kValues[] = {{u"LockNUPPOSTKindData", {kItemNupPostKind, 0}},
-                                            {u"LockNUPTypeData", {kItemNupType, 0}}};
-  Hold(ctx, kItemFuncSelectNup, 1);
+  static constexpr LockedValue kValues[] = {{u"LockNUPPOSTKindData", {item::kdmNUPPOSTKind, 0}},
+                                            {u"LockNUPTypeData", {item::kdmNUPType, 0}}};
+  Hold(ctx, item::kdmFuncSelectNup, 1);
   return ApplyValues(printer, ctx, kValues, std::size(kValues));
 }
 bool ApplyDuplex(HANDLE printer, SettingsContext* ctx) {
-  static constexpr LockedValue kValues[] = {{u"LockDuplexTypeData", {kItemDuplexType, 0}}};
-  Hold(ctx, kItemFuncSelectDuplex, 1);
+  static constexpr LockedValue kValues[] = {{u"LockDuplexTypeData", {item::kdmDuplexType, 0}}};
+  Hold(ctx, item::kdmFuncSelectDuplex, 1);
   return ApplyValues(printer, ctx, kValues, std::size(kValues));
 }
 // The locked resolution code: both resolution items from its row, and the
 // code itself where the model takes a number. The code comes from printer
 // data, so one the resolution table lacks changes nothing.
 bool ApplyResolution(HANDLE, SettingsContext* ctx) {
-  const auto code = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemLockDstResolutionBoth));
+  const auto code = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmLockDstResolutionBoth));
   const int mode = LockResolutionMode(ctx);
   if (mode < 0) return false;
   const ResolutionRow* row = MdlFindResolutionByCode(code & 0xFFFF);
   if (row == nullptr) return false;
-  if (mode == 1) Hold(ctx, kItemDstResolutionBoth, code);
-  Hold(ctx, kItemDstResolutionW, row->xDpi);
-  Hold(ctx, kItemDstResolutionH, row->yDpi);
+  if (mode == 1) Hold(ctx, item::kdmDstResolutionBoth, code);
+  Hold(ctx, item::kdmDstResolutionW, row->xDpi);
+  Hold(ctx, item::kdmDstResolutionH, row->yDpi);
   return true;
 }
 
 // The public fields that mirror a locked private item follow it, so a
 // DEVMODE handed out says what will print.
-void FollowMedia(SettingsContext* ctx) { Hold(ctx, kItemPublicMediaType, CtxGetItemValue(ctx, kItemMediaType)); }
+void FollowMedia(SettingsContext* ctx) { Hold(ctx, item::dmMediaType, CtxGetItemValue(ctx, item::kdmMediaType)); }
 void FollowDuplex(SettingsContext* ctx) {
-  SettingsItem* item = CtxFindItem(ctx, kItemDuplex);
+  SettingsItem* item = CtxFindItem(ctx, item::dmDuplex);
   if (item == nullptr) return;
   const CtxItemWriteUndo undo = CtxSaveItemForUndo(ctx, item);
   DmSetPublicDuplex(ctx);
   if (CtxReadItemValue(ctx, item) == undo.value) CtxUndoItemWrite(ctx, item, undo);
 }
 void FollowResolution(SettingsContext* ctx) {
-  const std::uint64_t resolution = CtxGetItemValue(ctx, kItemDstResolutionW);
-  Hold(ctx, kItemPrintQuality, resolution);
-  Hold(ctx, kItemYResolution, resolution);
+  const std::uint64_t resolution = CtxGetItemValue(ctx, item::kdmDstResolutionW);
+  Hold(ctx, item::dmPrintQuality, resolution);
+  Hold(ctx, item::dmYResolution, resolution);
 }
 
 struct LockRow {
@@ -129,14 +111,16 @@ struct LockRow {
   std::uint16_t settings[3];             // the settings the lock holds; 0 ends the list
 };
 constexpr LockRow kLocks[] = {
-    {CtxIsTrayLocked, ApplyTray, nullptr, {kItemDefaultSource}},
-    {CtxIsMediaLocked, ApplyMedia, FollowMedia, {kItemMediaType}},
-    {CtxIsPrintTypeLocked, ApplyPrintType, nullptr, {kItemPrnMethod}},
-    {CtxIsColorLocked, ApplyColor, nullptr, {kItemColor}},
-    {CtxIsNupKindLocked, ApplyNupKind, nullptr, {kItemFuncSelectNup, kItemNupPostKind, kItemNupType}},
-    {CtxIsDuplexLocked, ApplyDuplex, FollowDuplex, {kItemFuncSelectDuplex, kItemDuplexType}},
-    {CtxIsResolutionLocked, ApplyResolution, FollowResolution,
-     {kItemDstResolutionBoth, kItemDstResolutionW, kItemDstResolutionH}},
+    {CtxIsTrayLocked, ApplyTray, nullptr, {item::dmDefaultSource}},
+    {CtxIsMediaLocked, ApplyMedia, FollowMedia, {item::kdmMediaType}},
+    {CtxIsPrintTypeLocked, ApplyPrintType, nullptr, {item::kdmPrnMethod}},
+    {CtxIsColorLocked, ApplyColor, nullptr, {item::dmColor}},
+    {CtxIsNupKindLocked, ApplyNupKind, nullptr, {item::kdmFuncSelectNup, item::kdmNUPPOSTKind, item::kdmNUPType}},
+    {CtxIsDuplexLocked, ApplyDuplex, FollowDuplex, {item::kdmFuncSelectDuplex, item::kdmDuplexType}},
+    {CtxIsResolutionLocked,
+     ApplyResolution,
+     FollowResolution,
+     {item::kdmDstResolutionBoth, item::kdmDstResolutionW, item::kdmDstResolutionH}},
 };
 
 }  // namespace
@@ -167,13 +151,13 @@ void LockRestoreItems(SettingsContext* ctx, const LockItems& items) {
 }
 
 int LockResolutionMode(SettingsContext* ctx) {
-  const ItemNode* node = MdlFindItemNode(kItemDstResolutionW, ctx);
+  const ItemNode* node = MdlFindItemNode(item::kdmDstResolutionW, ctx);
   if (node == nullptr) return -1;
   const std::uint16_t kind = KindBase(MdlNodeKind(node));
-  const std::int32_t choices = MdlCountItemChoices(kItemDstResolutionW, ctx);
+  const std::int32_t choices = MdlCountItemChoices(item::kdmDstResolutionW, ctx);
   if (kind == KindWord(ModelKind::PickOne)) return choices > 0 ? 0 : -1;
   if (kind == KindWord(ModelKind::Numeric)) {
-    if (CtxGetItemValue(ctx, kItemDstResolutionW) == 0) return -1;
+    if (CtxGetItemValue(ctx, item::kdmDstResolutionW) == 0) return -1;
     return choices > 0 ? 0 : 1;
   }
   return -1;

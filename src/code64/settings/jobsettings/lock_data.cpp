@@ -6,6 +6,7 @@
 
 #include "code64/settings/context/font_buffers.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/secret_items.h"
@@ -21,8 +22,7 @@
 namespace {
 
 enum : std::uint16_t {
-  kItemSpecialFirst = 1169,  // wdmSpecial1; wdmSpecial1 + i belongs to feature bit i
-  kItemSettingsSwitch = 1170,  // wdmSpecial2
+  kItemSpecialFirst = item::wdmSpecial1,
 };
 constexpr int kUserFunctionCount = 16;
 constexpr int kFeatureBitSettingsSwitch = 1;
@@ -37,7 +37,7 @@ std::ptrdiff_t BlockOffset(SettingsContext* ctx, const SettingsItem* item) {
 
 // The font-list items of a block copy take the live block's references.
 void KeepLiveFontRefs(SettingsContext* ctx, BYTE* copy) {
-  for (std::uint16_t id = kItemFontTableNum; id <= kItemOptionFont; ++id) {
+  for (std::uint16_t id = item::kdmFontTableNum; id <= item::kdmOptionFont; ++id) {
     SettingsItem* item = CtxFindItem(ctx, id);
     std::ptrdiff_t at = item != nullptr ? BlockOffset(ctx, item) : -1;
     const BYTE* live = item != nullptr ? CtxGetItemAddress(ctx, item) : nullptr;
@@ -77,7 +77,7 @@ int LockWriteDefaultData(HANDLE printer, SettingsContext* ctx) {
   // there.
   for (int row = 0; row < ctx->items->count; ++row) {
     const SettingsItem* item = &ctx->items->rows[row];
-    bool blank = CtxIsSecretItem(item->id) || (item->id >= kItemFontTableNum && item->id <= kItemOptionFont);
+    bool blank = CtxIsSecretItem(item->id) || (item->id >= item::kdmFontTableNum && item->id <= item::kdmOptionFont);
     std::ptrdiff_t at = blank ? BlockOffset(ctx, item) : -1;
     if (at >= 0) std::memset(copy + at, 0, ItemTypeSize(item->type));
   }
@@ -150,5 +150,5 @@ void LockLoadSettingsSwitch(SettingsContext* ctx) {
   DWORD enabled = 0;
   std::uint32_t value = 0;
   if (RegReadSettingsEnabled(&enabled)) value = enabled == 1 ? 2 : enabled == 0 ? 1 : 0;
-  CtxSetItemValue(ctx, kItemSettingsSwitch, value);
+  CtxSetItemValue(ctx, item::wdmSpecial2, value);
 }

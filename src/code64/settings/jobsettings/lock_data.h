@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_context.h"
 #include "platform/spooler/devmode.h"
 
@@ -47,7 +48,8 @@ void LockHoldIncomingFields(SettingsContext* ctx, DEVMODEW* incoming);
 // The lock items of a context's device record: the sixteen lock bits and
 // the locked resolution code. A caller that rewrites the whole block (driver
 // defaults) keeps them, so the locks it ends with are the printer's.
-inline constexpr std::uint16_t kLockItemFirst = 10418, kLockItemLast = 10434;
+inline constexpr std::uint16_t kLockItemFirst = item::kdmLock000InfoBitDefault;
+inline constexpr std::uint16_t kLockItemLast = item::kdmLockDstResolutionBoth;
 struct LockItems {
   std::uint64_t values[kLockItemLast - kLockItemFirst + 1];
 };

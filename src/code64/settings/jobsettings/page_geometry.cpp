@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_validation.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/paper_codes.h"
@@ -16,22 +17,8 @@
 namespace {
 
 enum : std::uint16_t {
-  kItemFields = 6,
-  kItemOrientation = 7,
-  kItemPaperSize = 8,
-  kItemPaperLength = 9,
-  kItemPaperWidth = 10,
-  kItemPrintQuality = 14,
-  kItemDstResolutionW = 38,
-  kItemDstResolutionH = 39,
-  kItemSrcFirst = 40,  // length, width, printable length and width, x and y offsets
-  kItemOutPaperSize = 46,
-  kItemDstFirst = 47,  // the same six for the output paper
-  kItemFreeShortOver = 85,
-  kItemFreeWidth = 916,
-  kItemFreeLength = 917,
-  kItemDstPaperLengthMm = 596,
-  kItemDstPaperWidthMm = 597,
+  kItemSrcFirst = item::kdmSrcPaperLengthDot,  // length, width, printable length and width, x and y offsets
+  kItemDstFirst = item::kdmDstPaperLengthDot,  // the same six for the output paper
 };
 
 // dmFields bits of the paper: the size code, and the length and width.
@@ -45,10 +32,10 @@ void Put(SettingsContext* ctx, std::uint16_t id, std::uint32_t value) { CtxSetIt
 // dmFields with the bits of remove cleared and those of add set, in one
 // write (two writes in a row of one item leave what the second one does).
 void ChangeFields(SettingsContext* ctx, std::uint32_t add, std::uint32_t remove) {
-  Put(ctx, kItemFields, (Get(ctx, kItemFields) & ~remove) | add);
+  Put(ctx, item::dmFields, (Get(ctx, item::dmFields) & ~remove) | add);
 }
 
-bool Landscape(SettingsContext* ctx) { return Get(ctx, kItemOrientation) == 2; }
+bool Landscape(SettingsContext* ctx) { return Get(ctx, item::dmOrientation) == 2; }
 
 // Paper size and printable area in dots: length, width, printable length
 // and width, x and y offset, written from the first item on.
@@ -100,12 +87,12 @@ bool ImageArea(SettingsContext* ctx, std::uint16_t mapItem, std::uint32_t code, 
 // duplex, punch and staple types do), so its first list is the active one,
 // searched once.
 std::uint64_t OutputPaperId(SettingsContext* ctx, std::uint32_t code) {
-  SettingsItem* out = CtxFindItem(ctx, kItemOutPaperSize);
+  SettingsItem* out = CtxFindItem(ctx, item::kdmOutPaperSize);
   const ValueMapPair* list = out != nullptr && out->side != nullptr ? out->side->valueMap : nullptr;
   if (const ValueMapPair* pair = list != nullptr ? CtxFindValuePair(list, code) : nullptr) {
     return CtxSwitchMappedValueId(ctx, out, pair->id);
   }
-  return MappedId(ctx, kItemPaperSize, code);
+  return MappedId(ctx, item::dmPaperSize, code);
 }
 
 // The work-area slot readied for the code, or null.
@@ -133,19 +120,19 @@ void SetSrcPaper(std::int32_t paper, std::uint16_t itemId, SettingsContext* ctx,
   MdlRect area{};
   MdlSize size{};
   const bool hasArea = ImageArea(ctx, itemId, code, &area, &size);
-  Put(ctx, kItemFreeShortOver, 0);
+  Put(ctx, item::kdmFuncSelectFreeShortOver, 0);
 
   if (const FreeSizeSlot* slot = PrepareSlot(ctx, code, kSlotToSourceItems)) {
-    std::uint32_t length = ClampToLimits(ctx, kItemFreeLength, static_cast<std::uint32_t>(slot->length));
-    std::uint32_t width = ClampToLimits(ctx, kItemFreeWidth, static_cast<std::uint32_t>(slot->width));
+    std::uint32_t length = ClampToLimits(ctx, item::wdmFreeSizeLength, static_cast<std::uint32_t>(slot->length));
+    std::uint32_t width = ClampToLimits(ctx, item::wdmFreeSizeWidth, static_cast<std::uint32_t>(slot->width));
     if (oriented && Landscape(ctx)) std::swap(length, width);
-    const std::uint32_t r = Get(ctx, kItemDstResolutionW);
+    const std::uint32_t r = Get(ctx, item::kdmDstResolutionW);
     const bool over = length > kFreeSizeShortOverDots || width > kFreeSizeShortOverDots;
-    Put(ctx, kItemFreeShortOver, over ? 1 : 0);
+    Put(ctx, item::kdmFuncSelectFreeShortOver, over ? 1 : 0);
     WriteGeometry(ctx, kItemSrcFirst, Centered(UnitScale(length, 1200, r), UnitScale(width, 1200, r), area));
     if (over) {
-      Put(ctx, kItemPaperLength, 0);
-      Put(ctx, kItemPaperWidth, 0);
+      Put(ctx, item::dmPaperLength, 0);
+      Put(ctx, item::dmPaperWidth, 0);
       ChangeFields(ctx, kFieldPaperSize, kFieldPaperLengthWidth);
     } else {
       // A module in inch mode may write the public size itself.
@@ -153,8 +140,8 @@ void SetSrcPaper(std::int32_t paper, std::uint16_t itemId, SettingsContext* ctx,
       SeamSendEvent(ctx, UcfEvSrcCustomPaper, &event);
       if (event.replaced == 0) {
         const int mm = static_cast<int>(DisplayUnit::Mm10);
-        Put(ctx, kItemPaperLength, UnitDotsToDisplay(mm, length, 1200));
-        Put(ctx, kItemPaperWidth, UnitDotsToDisplay(mm, width, 1200));
+        Put(ctx, item::dmPaperLength, UnitDotsToDisplay(mm, length, 1200));
+        Put(ctx, item::dmPaperWidth, UnitDotsToDisplay(mm, width, 1200));
       }
       ChangeFields(ctx, kFieldPaperLengthWidth | kFieldPaperSize, 0);
     }
@@ -162,8 +149,8 @@ void SetSrcPaper(std::int32_t paper, std::uint16_t itemId, SettingsContext* ctx,
     WriteGeometry(ctx, kItemSrcFirst, OfModelPaper(size, area));
     MdlSize dims{};
     if (MdlGetPaperDimensions(ctx, &dims, 0) != 0) {
-      Put(ctx, kItemPaperLength, static_cast<std::uint32_t>(dims.length));
-      Put(ctx, kItemPaperWidth, static_cast<std::uint32_t>(dims.width));
+      Put(ctx, item::dmPaperLength, static_cast<std::uint32_t>(dims.length));
+      Put(ctx, item::dmPaperWidth, static_cast<std::uint32_t>(dims.width));
     }
     ChangeFields(ctx, kFieldPaperSize, kFieldPaperLengthWidth);
   }
@@ -173,13 +160,13 @@ void SetDstPaper(std::int32_t paper, std::uint16_t, SettingsContext* ctx, BYTE*,
   if (ctx == nullptr) return;
   MdlSize out{};
   if (MdlGetOutputPaperSize(ctx, &out) != 0) {
-    Put(ctx, kItemDstPaperLengthMm, static_cast<std::uint32_t>(out.length));
-    Put(ctx, kItemDstPaperWidthMm, static_cast<std::uint32_t>(out.width));
+    Put(ctx, item::kdmDstPaperLengthMM, static_cast<std::uint32_t>(out.length));
+    Put(ctx, item::kdmDstPaperWidthMM, static_cast<std::uint32_t>(out.width));
   }
   auto code = static_cast<std::uint32_t>(paper);
   // Output on the source paper's size: a custom source keeps its geometry.
   if (DmIsSameSizeOutPaper(code) != 0) {
-    code = Get(ctx, kItemPaperSize);
+    code = Get(ctx, item::dmPaperSize);
     if (DmIsFreeSizeSlotCode(code) != 0) {
       for (std::uint16_t i = 0; i < 6; ++i) {
         Put(ctx, static_cast<std::uint16_t>(kItemDstFirst + i), Get(ctx, static_cast<std::uint16_t>(kItemSrcFirst + i)));
@@ -193,8 +180,8 @@ void SetDstPaper(std::int32_t paper, std::uint16_t, SettingsContext* ctx, BYTE*,
   if (const FreeSizeSlot* slot = PrepareSlot(ctx, code, kSlotToCustomItems)) {
     auto length = static_cast<std::uint32_t>(slot->length), width = static_cast<std::uint32_t>(slot->width);
     if (oriented && Landscape(ctx)) std::swap(length, width);
-    const std::uint32_t l = UnitScale(length, 1200, Get(ctx, kItemDstResolutionH));
-    const std::uint32_t w = UnitScale(width, 1200, Get(ctx, kItemDstResolutionW));
+    const std::uint32_t l = UnitScale(length, 1200, Get(ctx, item::kdmDstResolutionH));
+    const std::uint32_t w = UnitScale(width, 1200, Get(ctx, item::kdmDstResolutionW));
     WriteGeometry(ctx, kItemDstFirst, Centered(l, w, area));
   } else if (!MdlIsCustomPaperCode(code) && hasArea) {
     WriteGeometry(ctx, kItemDstFirst, OfModelPaper(size, area));
@@ -218,13 +205,13 @@ void DmSetDstPaperOriented(std::int32_t paper, std::uint16_t itemId, SettingsCon
 
 void DmSetCustomPaperArea(BYTE*, SettingsContext* ctx) {
   if (ctx == nullptr) return;
-  const std::uint32_t r = Get(ctx, kItemPrintQuality);
+  const std::uint32_t r = Get(ctx, item::dmPrintQuality);
   MdlRect area{};
   MdlSize size{};
-  ImageArea(ctx, kItemPaperSize, static_cast<std::uint32_t>(kPaperCustom), &area, &size);
+  ImageArea(ctx, item::dmPaperSize, static_cast<std::uint32_t>(kPaperCustom), &area, &size);
   const int mm = static_cast<int>(DisplayUnit::Mm10);
-  std::uint32_t l = UnitDisplayToDots(mm, Get(ctx, kItemPaperLength), r);
-  std::uint32_t w = UnitDisplayToDots(mm, Get(ctx, kItemPaperWidth), r);
+  std::uint32_t l = UnitDisplayToDots(mm, Get(ctx, item::dmPaperLength), r);
+  std::uint32_t w = UnitDisplayToDots(mm, Get(ctx, item::dmPaperWidth), r);
   // The DEVMODE gives the sheet's sides upright; a landscape page lies
   // across them, as a model paper's printable area does.
   if (Landscape(ctx)) std::swap(l, w);

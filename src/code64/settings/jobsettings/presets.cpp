@@ -10,6 +10,7 @@
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_file_gates.h"
@@ -30,8 +31,6 @@ constexpr const char16_t* kPresetPrefix = u"PresetList";
 constexpr const WCHAR* kCountKey = u"Count";
 constexpr const WCHAR* kKindSuffix[] = {u"", u"Name", u"Comment"};
 constexpr const WCHAR* kDefaultSectionSuffix = u".DefaultSection";
-constexpr std::uint16_t kItemPresetName = 925;     // wdmPresetName
-constexpr std::uint16_t kItemPresetComment = 926;  // wdmPresetComment
 
 // The device-item ranges the default section holds besides the printer
 // section's items.
@@ -122,7 +121,7 @@ void FreeSlots(JobSide* side) {
 }  // namespace
 
 void PrsRecheckWatermark(SettingsContext* ctx, std::int32_t stampLimit) {
-  const std::uint64_t on = CtxGetItemValueId(ctx, kItemFuncSelectWaterMark);
+  const std::uint64_t on = CtxGetItemValueId(ctx, item::kdmFuncSelectWaterMark);
   const auto index = static_cast<std::int32_t>(CtxGetItemValueId(ctx, kPrsItemWmId));
   if (on != 0 && index < std::min(PrsGetStampCount(ctx), stampLimit)) {
     const std::uint64_t kind = CtxGetItemValueId(ctx, kPrsItemWmKind);
@@ -132,7 +131,7 @@ void PrsRecheckWatermark(SettingsContext* ctx, std::int32_t stampLimit) {
     }
     return;
   }
-  CtxSetItemValueId(ctx, kItemFuncSelectWaterMark, 0);
+  CtxSetItemValueId(ctx, item::kdmFuncSelectWaterMark, 0);
   CtxSetItemValueId(ctx, kPrsItemWmId, 0);
 }
 
@@ -237,8 +236,8 @@ int PrsApplyPreset(SettingsContext* ctx, const WCHAR* key) {
 
 void PrsLoadPresetTexts(SettingsContext* ctx, const WCHAR* key, PresetTextGap gap) {
   if (ctx == nullptr || key == nullptr) return;
-  for (std::uint16_t id : {kItemPresetName, kItemPresetComment}) {
-    const WCHAR* suffix = kKindSuffix[id == kItemPresetName ? 1 : 2];
+  for (std::uint16_t id : {item::wdmPresetName, item::wdmPresetComment}) {
+    const WCHAR* suffix = kKindSuffix[id == item::wdmPresetName ? 1 : 2];
     WCHAR text[kScratchTextChars] = {};
     IniGetString(CtxGetPrinterName(ctx), (std::u16string(key) + suffix).c_str(), u"", text, kScratchTextChars,
                  CtxGetSettingsIniPath(ctx));

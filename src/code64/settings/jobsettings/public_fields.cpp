@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -24,56 +25,6 @@
 #include "platform/spooler/spooler.h"
 
 namespace {
-
-enum : std::uint16_t {
-  kItemDeviceName = 1,
-  kItemSpecVersion = 2,
-  kItemDriverVersion = 3,
-  kItemSize = 4,
-  kItemDriverExtra = 5,
-  kItemFields = 6,
-  kItemPaperSize = 8,
-  kItemPaperLength = 9,
-  kItemPaperWidth = 10,
-  kItemScale = 11,
-  kItemCopies = 12,
-  kItemDefaultSource = 13,
-  kItemPrintQuality = 14,
-  kItemColor = 15,
-  kItemDuplex = 16,
-  kItemYResolution = 17,
-  kItemTTOption = 18,
-  kItemCollate = 19,
-  kItemFormName = 20,
-  kItemLogPixels = 21,
-  kItemBitsPerPel = 22,
-  kItemPelsWidth = 23,
-  kItemPelsHeight = 24,
-  kItemDisplayFlags = 25,
-  kItemDisplayFrequency = 26,
-  kItemIcmMethod = 27,
-  kItemIcmIntent = 28,
-  kItemMediaType = 29,
-  kItemDitherType = 30,
-  kItemReserved1 = 31,
-  kItemReserved2 = 32,
-  kItemPanningWidth = 33,
-  kItemPanningHeight = 34,
-  kItemOutPaperSize = 46,
-  kItemPrivMediaType = 54,
-  kItemFuncSelectDuplex = 58,
-  kItemFuncSelectSort = 61,
-  kItemExtOutputEmfSpool = 193,
-  kItemIniFileName = 697,
-  kItemCdcVersion = 698,
-  kItemQpjlVersion = 699,
-  kItemQvexMark = 700,
-  kItemQvexVersion = 701,
-  kItemQvexMember = 702,
-  kItemQvexCaps = 703,
-  kItemUIStart = 989,
-  kItemCustomFunc0 = 1462,
-};
 
 // dmFields bits.
 enum : std::uint32_t {
@@ -118,13 +69,13 @@ void PutConst(SettingsContext* ctx, std::uint16_t id, int slot) {
   CtxSetItemValue(ctx, id, CtxGetConstNumber(ctx, slot));
 }
 void AddFields(SettingsContext* ctx, std::uint32_t bits) {
-  Put(ctx, kItemFields, static_cast<std::uint32_t>(Value(ctx, kItemFields)) | bits);
+  Put(ctx, item::dmFields, static_cast<std::uint32_t>(Value(ctx, item::dmFields)) | bits);
 }
 void DropFields(SettingsContext* ctx, std::uint32_t bits) {
-  Put(ctx, kItemFields, static_cast<std::uint32_t>(Value(ctx, kItemFields)) & ~bits);
+  Put(ctx, item::dmFields, static_cast<std::uint32_t>(Value(ctx, item::dmFields)) & ~bits);
 }
 bool HasFields(SettingsContext* ctx, std::uint32_t bits) {
-  return (static_cast<std::uint32_t>(Value(ctx, kItemFields)) & bits) == bits;
+  return (static_cast<std::uint32_t>(Value(ctx, item::dmFields)) & bits) == bits;
 }
 
 // The base kind of the field's model node; 0 without one (a node of unknown
@@ -159,13 +110,13 @@ bool CheckHasNode(SettingsContext* ctx) {
   return HasNode(ctx, Id);
 }
 bool CheckOrientation(SettingsContext* ctx) {
-  const std::int32_t v = Value(ctx, kItemOrientation);
-  return Stands(ctx, IsKind(ctx, kItemOrientation, ModelKind::PickOne) && (v == 1 || v == 2), kFieldOrientation);
+  const std::int32_t v = Value(ctx, item::dmOrientation);
+  return Stands(ctx, IsKind(ctx, item::dmOrientation, ModelKind::PickOne) && (v == 1 || v == 2), kFieldOrientation);
 }
 bool CheckPaperSize(SettingsContext* ctx) {
-  const std::int32_t v = Value(ctx, kItemPaperSize);
+  const std::int32_t v = Value(ctx, item::dmPaperSize);
   const bool code = (v >= 1 && v <= kLastStandardPaper) || v >= kFirstDriverCode;
-  return Stands(ctx, IsKind(ctx, kItemPaperSize, ModelKind::PickPage) && code, kFieldPaperSize);
+  return Stands(ctx, IsKind(ctx, item::dmPaperSize, ModelKind::PickPage) && code, kFieldPaperSize);
 }
 // A side above 0 marks the user size only while the other side is above 0
 // too; a side of 0 stands and leaves the bit alone.
@@ -183,29 +134,29 @@ bool CheckPaperSide(SettingsContext* ctx, std::uint16_t id, std::uint16_t otherI
   return true;
 }
 bool CheckPaperLength(SettingsContext* ctx) {
-  return CheckPaperSide(ctx, kItemPaperLength, kItemPaperWidth, kFieldPaperLength);
+  return CheckPaperSide(ctx, item::dmPaperLength, item::dmPaperWidth, kFieldPaperLength);
 }
 bool CheckPaperWidth(SettingsContext* ctx) {
-  return CheckPaperSide(ctx, kItemPaperWidth, kItemPaperLength, kFieldPaperWidth);
+  return CheckPaperSide(ctx, item::dmPaperWidth, item::dmPaperLength, kFieldPaperWidth);
 }
 bool CheckScale(SettingsContext* ctx) {
-  const std::int32_t v = Value(ctx, kItemScale);
-  return (IsKind(ctx, kItemScale, ModelKind::PickOne) && v > 0) || InNumericRange(ctx, kItemScale, v);
+  const std::int32_t v = Value(ctx, item::dmScale);
+  return (IsKind(ctx, item::dmScale, ModelKind::PickOne) && v > 0) || InNumericRange(ctx, item::dmScale, v);
 }
 bool CheckCopies(SettingsContext* ctx) {
-  const std::int32_t v = Value(ctx, kItemCopies);
-  return Stands(ctx, v > 0 && InNumericRange(ctx, kItemCopies, v), kFieldCopies);
+  const std::int32_t v = Value(ctx, item::dmCopies);
+  return Stands(ctx, v > 0 && InNumericRange(ctx, item::dmCopies, v), kFieldCopies);
 }
 bool CheckDefaultSource(SettingsContext* ctx) {
-  const std::int32_t v = Value(ctx, kItemDefaultSource);
+  const std::int32_t v = Value(ctx, item::dmDefaultSource);
   const bool code = (v >= 1 && v <= kLastStandardSource) || v >= kFirstDriverCode;
-  return Stands(ctx, IsKind(ctx, kItemDefaultSource, ModelKind::PickSlot) && code, kFieldDefaultSource);
+  return Stands(ctx, IsKind(ctx, item::dmDefaultSource, ModelKind::PickSlot) && code, kFieldDefaultSource);
 }
 bool CheckPrintQuality(SettingsContext* ctx) {
-  const std::int32_t v = Value(ctx, kItemPrintQuality);
-  const bool valid = (IsKind(ctx, kItemPrintQuality, ModelKind::PickOne) && (v > 0 || IsQualityConstant(v))) ||
-                     (IsKind(ctx, kItemPrintQuality, ModelKind::Numeric) &&
-                      (IsQualityConstant(v) || InNumericRange(ctx, kItemPrintQuality, v)));
+  const std::int32_t v = Value(ctx, item::dmPrintQuality);
+  const bool valid = (IsKind(ctx, item::dmPrintQuality, ModelKind::PickOne) && (v > 0 || IsQualityConstant(v))) ||
+                     (IsKind(ctx, item::dmPrintQuality, ModelKind::Numeric) &&
+                      (IsQualityConstant(v) || InNumericRange(ctx, item::dmPrintQuality, v)));
   return Stands(ctx, valid, kFieldPrintQuality);
 }
 // A PickOne node and a value above 0 (nonZero: any value but 0).
@@ -213,27 +164,27 @@ bool CheckPickOne(SettingsContext* ctx, std::uint16_t id, std::uint32_t bit, boo
   const std::int32_t v = Value(ctx, id);
   return Stands(ctx, IsKind(ctx, id, ModelKind::PickOne) && (nonZero ? v != 0 : v > 0), bit);
 }
-bool CheckColor(SettingsContext* ctx) { return CheckPickOne(ctx, kItemColor, kFieldColor, false); }
+bool CheckColor(SettingsContext* ctx) { return CheckPickOne(ctx, item::dmColor, kFieldColor, false); }
 bool CheckDuplex(SettingsContext* ctx) {
-  const bool node = IsKind(ctx, kItemDuplex, ModelKind::PickOne) || IsKind(ctx, kItemDuplex, ModelKind::Boolean);
-  return Stands(ctx, node && Value(ctx, kItemDuplex) > 0, kFieldDuplex);
+  const bool node = IsKind(ctx, item::dmDuplex, ModelKind::PickOne) || IsKind(ctx, item::dmDuplex, ModelKind::Boolean);
+  return Stands(ctx, node && Value(ctx, item::dmDuplex) > 0, kFieldDuplex);
 }
 bool CheckYResolution(SettingsContext* ctx) {
-  const std::int32_t v = Value(ctx, kItemYResolution);
+  const std::int32_t v = Value(ctx, item::dmYResolution);
   const bool valid =
-      (IsKind(ctx, kItemYResolution, ModelKind::PickOne) && v > 0) || InNumericRange(ctx, kItemYResolution, v);
+      (IsKind(ctx, item::dmYResolution, ModelKind::PickOne) && v > 0) || InNumericRange(ctx, item::dmYResolution, v);
   return Stands(ctx, valid, kFieldYResolution);
 }
-bool CheckTTOption(SettingsContext* ctx) { return CheckPickOne(ctx, kItemTTOption, kFieldTTOption, false); }
+bool CheckTTOption(SettingsContext* ctx) { return CheckPickOne(ctx, item::dmTTOption, kFieldTTOption, false); }
 bool CheckFormName(SettingsContext* ctx) {
   WCHAR first[2] = {};
-  CtxGetItemText(ctx, CtxFindItem(ctx, kItemFormName), first, std::size(first));
-  return Stands(ctx, HasNode(ctx, kItemFormName) && first[0] != 0, kFieldFormName);
+  CtxGetItemText(ctx, CtxFindItem(ctx, item::dmFormName), first, std::size(first));
+  return Stands(ctx, HasNode(ctx, item::dmFormName) && first[0] != 0, kFieldFormName);
 }
-bool CheckIcmMethod(SettingsContext* ctx) { return CheckPickOne(ctx, kItemIcmMethod, kFieldIcmMethod, true); }
-bool CheckIcmIntent(SettingsContext* ctx) { return CheckPickOne(ctx, kItemIcmIntent, kFieldIcmIntent, true); }
-bool CheckMediaType(SettingsContext* ctx) { return CheckPickOne(ctx, kItemMediaType, 0, true); }
-bool CheckDitherType(SettingsContext* ctx) { return CheckPickOne(ctx, kItemDitherType, kFieldDitherType, true); }
+bool CheckIcmMethod(SettingsContext* ctx) { return CheckPickOne(ctx, item::dmICMMethod, kFieldIcmMethod, true); }
+bool CheckIcmIntent(SettingsContext* ctx) { return CheckPickOne(ctx, item::dmICMIntent, kFieldIcmIntent, true); }
+bool CheckMediaType(SettingsContext* ctx) { return CheckPickOne(ctx, item::dmMediaType, 0, true); }
+bool CheckDitherType(SettingsContext* ctx) { return CheckPickOne(ctx, item::dmDitherType, kFieldDitherType, true); }
 
 // Collation: offered when sorting allows more than 0; a dmCollate already
 // marked stays, otherwise it follows kdmFuncSelectSort. Its check and its
@@ -241,11 +192,11 @@ bool CheckDitherType(SettingsContext* ctx) { return CheckPickOne(ctx, kItemDithe
 void ApplyCollateRule(SettingsContext* ctx) {
   if (DmCanCollate(ctx) == 0) {
     DropFields(ctx, kFieldCollate);
-    Put(ctx, kItemCollate, 0);
+    Put(ctx, item::dmCollate, 0);
     return;
   }
   if (HasFields(ctx, kFieldCollate)) return;
-  Put(ctx, kItemCollate, Value(ctx, kItemFuncSelectSort) != 0 ? 1 : 0);
+  Put(ctx, item::dmCollate, Value(ctx, item::kdmFuncSelectSort) != 0 ? 1 : 0);
   AddFields(ctx, kFieldCollate);
 }
 bool CheckCollate(SettingsContext* ctx) {
@@ -266,12 +217,12 @@ void DefaultNumber(SettingsContext* ctx) {
 }
 void DefaultYResolution(SettingsContext* ctx) {
   // With a print-quality node the y resolution follows the checked quality.
-  if (!HasNode(ctx, kItemPrintQuality)) return PutConst(ctx, kItemYResolution, DrvConstDefYResolution);
+  if (!HasNode(ctx, item::dmPrintQuality)) return PutConst(ctx, item::dmYResolution, DrvConstDefYResolution);
   if (!CheckPrintQuality(ctx)) {
-    PutConst(ctx, kItemPrintQuality, DrvConstDefPrintQuality);
+    PutConst(ctx, item::dmPrintQuality, DrvConstDefPrintQuality);
     AddFields(ctx, kFieldPrintQuality);
   }
-  Put(ctx, kItemYResolution, Value(ctx, kItemPrintQuality));
+  Put(ctx, item::dmYResolution, Value(ctx, item::dmPrintQuality));
 }
 // The first custom-size code.
 constexpr std::int32_t kPaperCustomCode = 256;
@@ -286,7 +237,7 @@ constexpr std::size_t kFormListGuessBytes = 16 << 10;
 // nothing written, for a custom size, a paper without a form, or a context
 // without a printer. The caller's last error is kept.
 bool PutPaperFormName(SettingsContext* ctx) {
-  const std::int32_t paper = Value(ctx, kItemPaperSize);
+  const std::int32_t paper = Value(ctx, item::dmPaperSize);
   MdlSize dims{};
   if (paper <= 0 || paper >= kPaperCustomCode || ctx->printer == nullptr || MdlGetPaperDimensions(ctx, &dims, 0) == 0)
     return false;
@@ -312,7 +263,7 @@ bool PutPaperFormName(SettingsContext* ctx) {
     const bool upright = near(form.Size.cx, dims.width) && near(form.Size.cy, dims.length);
     const bool across = near(form.Size.cx, dims.length) && near(form.Size.cy, dims.width);
     if ((upright || across) && form.pName != nullptr && form.pName[0] != 0)
-      return CtxSetItemText(ctx, CtxFindItem(ctx, kItemFormName), form.pName) != nullptr;
+      return CtxSetItemText(ctx, CtxFindItem(ctx, item::dmFormName), form.pName) != nullptr;
   }
   return false;
 }
@@ -321,51 +272,54 @@ bool PutPaperFormName(SettingsContext* ctx) {
 // "A4" would tell the application another paper).
 void DefaultFormName(SettingsContext* ctx) {
   const WCHAR* form = CtxGetConstText(ctx, DrvConstDefFormName);
-  if (!PutPaperFormName(ctx) && form != nullptr) CtxSetItemText(ctx, CtxFindItem(ctx, kItemFormName), form);
+  if (!PutPaperFormName(ctx) && form != nullptr) CtxSetItemText(ctx, CtxFindItem(ctx, item::dmFormName), form);
   DropFields(ctx, kFieldFormName);
 }
 void DefaultCollate(SettingsContext* ctx) { ApplyCollateRule(ctx); }
 
 constexpr PublicFieldRow kPublicFields[] = {
-    {kItemDeviceName, nullptr, nullptr},
-    {kItemSpecVersion, CheckHasNode<kItemSpecVersion>, DefaultFromSlot<kItemSpecVersion, DrvConstSpecVersion, 0, 0>},
-    {kItemDriverVersion, CheckHasNode<kItemDriverVersion>,
-     DefaultFromSlot<kItemDriverVersion, DrvConstDriverVersion, 0, 0>},
-    {kItemSize, CheckHasNode<kItemSize>, DefaultNumber<kItemSize, kDmPublicSize>},
-    {kItemDriverExtra, CheckHasNode<kItemDriverExtra>, DefaultNumber<kItemDriverExtra, kDmTotalSize - kDmPublicSize>},
-    {kItemFields, CheckHasNode<kItemFields>, DefaultFromSlot<kItemFields, DrvConstFields, 0, 0>},
-    {kItemOrientation, CheckOrientation,
-     DefaultFromSlot<kItemOrientation, DrvConstDefOrientation, kFieldOrientation, 0>},
-    {kItemPaperSize, CheckPaperSize, DefaultFromSlot<kItemPaperSize, DrvConstDefPaperSize, kFieldPaperSize, 0>},
-    {kItemPaperLength, CheckPaperLength,
-     DefaultFromSlot<kItemPaperLength, DrvConstDefPaperLength, 0, kFieldPaperLength>},
-    {kItemPaperWidth, CheckPaperWidth, DefaultFromSlot<kItemPaperWidth, DrvConstDefPaperWidth, 0, kFieldPaperWidth>},
-    {kItemScale, CheckScale, DefaultFromSlot<kItemScale, DrvConstDefScale, 0, 0>},
-    {kItemCopies, CheckCopies, DefaultFromSlot<kItemCopies, DrvConstDefCopies, kFieldCopies, 0>},
-    {kItemDefaultSource, CheckDefaultSource,
-     DefaultFromSlot<kItemDefaultSource, DrvConstDefDefaultSource, kFieldDefaultSource, 0>},
-    {kItemPrintQuality, CheckPrintQuality,
-     DefaultFromSlot<kItemPrintQuality, DrvConstDefPrintQuality, kFieldPrintQuality, 0>},
-    {kItemColor, CheckColor, DefaultFromSlot<kItemColor, DrvConstDefColor, 0, 0>},
-    {kItemDuplex, CheckDuplex, DefaultFromSlot<kItemDuplex, DrvConstDefDuplex, kFieldDuplex, 0>},
-    {kItemYResolution, CheckYResolution, DefaultYResolution},
-    {kItemTTOption, CheckTTOption, DefaultFromSlot<kItemTTOption, DrvConstDefTTOption, kFieldTTOption, 0>},
-    {kItemCollate, CheckCollate, DefaultCollate},
-    {kItemFormName, CheckFormName, DefaultFormName},
-    {kItemLogPixels, nullptr, DefaultNumber<kItemLogPixels, 0>},
-    {kItemBitsPerPel, nullptr, DefaultNumber<kItemBitsPerPel, 0>},
-    {kItemPelsWidth, nullptr, DefaultNumber<kItemPelsWidth, 0>},
-    {kItemPelsHeight, nullptr, DefaultNumber<kItemPelsHeight, 0>},
-    {kItemDisplayFlags, nullptr, DefaultNumber<kItemDisplayFlags, 0>},
-    {kItemDisplayFrequency, nullptr, DefaultNumber<kItemDisplayFrequency, 0>},
-    {kItemIcmMethod, CheckIcmMethod, DefaultFromSlot<kItemIcmMethod, DrvConstDefICMMethod, 0, 0>},
-    {kItemIcmIntent, CheckIcmIntent, DefaultFromSlot<kItemIcmIntent, DrvConstDefICMIntent, 0, 0>},
-    {kItemMediaType, CheckMediaType, DefaultFromSlot<kItemMediaType, DrvConstDefMediaType, 0, 0>},
-    {kItemDitherType, CheckDitherType, DefaultFromSlot<kItemDitherType, DrvConstDefDitherType, 0, 0>},
-    {kItemReserved1, nullptr, nullptr},
-    {kItemReserved2, nullptr, nullptr},
-    {kItemPanningWidth, nullptr, DefaultNumber<kItemPanningWidth, 0>},
-    {kItemPanningHeight, nullptr, DefaultNumber<kItemPanningHeight, 0>},
+    {item::dmDeviceName, nullptr, nullptr},
+    {item::dmSpecVersion, CheckHasNode<item::dmSpecVersion>,
+     DefaultFromSlot<item::dmSpecVersion, DrvConstSpecVersion, 0, 0>},
+    {item::dmDriverVersion, CheckHasNode<item::dmDriverVersion>,
+     DefaultFromSlot<item::dmDriverVersion, DrvConstDriverVersion, 0, 0>},
+    {item::dmSize, CheckHasNode<item::dmSize>, DefaultNumber<item::dmSize, kDmPublicSize>},
+    {item::dmDriverExtra, CheckHasNode<item::dmDriverExtra>,
+     DefaultNumber<item::dmDriverExtra, kDmTotalSize - kDmPublicSize>},
+    {item::dmFields, CheckHasNode<item::dmFields>, DefaultFromSlot<item::dmFields, DrvConstFields, 0, 0>},
+    {item::dmOrientation, CheckOrientation,
+     DefaultFromSlot<item::dmOrientation, DrvConstDefOrientation, kFieldOrientation, 0>},
+    {item::dmPaperSize, CheckPaperSize, DefaultFromSlot<item::dmPaperSize, DrvConstDefPaperSize, kFieldPaperSize, 0>},
+    {item::dmPaperLength, CheckPaperLength,
+     DefaultFromSlot<item::dmPaperLength, DrvConstDefPaperLength, 0, kFieldPaperLength>},
+    {item::dmPaperWidth, CheckPaperWidth,
+     DefaultFromSlot<item::dmPaperWidth, DrvConstDefPaperWidth, 0, kFieldPaperWidth>},
+    {item::dmScale, CheckScale, DefaultFromSlot<item::dmScale, DrvConstDefScale, 0, 0>},
+    {item::dmCopies, CheckCopies, DefaultFromSlot<item::dmCopies, DrvConstDefCopies, kFieldCopies, 0>},
+    {item::dmDefaultSource, CheckDefaultSource,
+     DefaultFromSlot<item::dmDefaultSource, DrvConstDefDefaultSource, kFieldDefaultSource, 0>},
+    {item::dmPrintQuality, CheckPrintQuality,
+     DefaultFromSlot<item::dmPrintQuality, DrvConstDefPrintQuality, kFieldPrintQuality, 0>},
+    {item::dmColor, CheckColor, DefaultFromSlot<item::dmColor, DrvConstDefColor, 0, 0>},
+    {item::dmDuplex, CheckDuplex, DefaultFromSlot<item::dmDuplex, DrvConstDefDuplex, kFieldDuplex, 0>},
+    {item::dmYResolution, CheckYResolution, DefaultYResolution},
+    {item::dmTTOption, CheckTTOption, DefaultFromSlot<item::dmTTOption, DrvConstDefTTOption, kFieldTTOption, 0>},
+    {item::dmCollate, CheckCollate, DefaultCollate},
+    {item::dmFormName, CheckFormName, DefaultFormName},
+    {item::dmLogPixels, nullptr, DefaultNumber<item::dmLogPixels, 0>},
+    {item::dmBitsPerPel, nullptr, DefaultNumber<item::dmBitsPerPel, 0>},
+    {item::dmPelsWidth, nullptr, DefaultNumber<item::dmPelsWidth, 0>},
+    {item::dmPelsHeight, nullptr, DefaultNumber<item::dmPelsHeight, 0>},
+    {item::dmDisplayFlags, nullptr, DefaultNumber<item::dmDisplayFlags, 0>},
+    {item::dmDisplayFrequency, nullptr, DefaultNumber<item::dmDisplayFrequency, 0>},
+    {item::dmICMMethod, CheckIcmMethod, DefaultFromSlot<item::dmICMMethod, DrvConstDefICMMethod, 0, 0>},
+    {item::dmICMIntent, CheckIcmIntent, DefaultFromSlot<item::dmICMIntent, DrvConstDefICMIntent, 0, 0>},
+    {item::dmMediaType, CheckMediaType, DefaultFromSlot<item::dmMediaType, DrvConstDefMediaType, 0, 0>},
+    {item::dmDitherType, CheckDitherType, DefaultFromSlot<item::dmDitherType, DrvConstDefDitherType, 0, 0>},
+    {item::dmICCManufacturer, nullptr, nullptr},
+    {item::dmICCModel, nullptr, nullptr},
+    {item::dmPanningWidth, nullptr, DefaultNumber<item::dmPanningWidth, 0>},
+    {item::dmPanningHeight, nullptr, DefaultNumber<item::dmPanningHeight, 0>},
 };
 
 }  // namespace
@@ -410,9 +364,9 @@ void DmInitPrivateTexts(SettingsContext* ctx) {
     std::uint16_t itemId;
     int slot;
   } texts[] = {
-      {kItemIniFileName, DrvConstSettingsIniName},
-      {kItemCdcVersion, DrvConstVersionText1},
-      {kItemQpjlVersion, DrvConstVersionText2},
+      {item::kdmIniFileName, DrvConstSettingsIniName},
+      {item::kdmiCDCVerStr, DrvConstVersionText1},
+      {item::kdmiQPJLVerStr, DrvConstVersionText2},
   };
   for (const auto& t : texts) {
     const WCHAR* text = CtxGetConstText(ctx, t.slot);
@@ -420,52 +374,52 @@ void DmInitPrivateTexts(SettingsContext* ctx) {
   }
   // The exchange block with applications: the UI DLL's mark, or empty.
   const bool ui = CtxGetLibraryHost() == CtxLibraryHost::Ui;
-  CtxSetItemText(ctx, CtxFindItem(ctx, kItemQvexMark), ui ? u"QCOMMON" : u"");
-  Put(ctx, kItemQvexVersion, ui ? kUiQvexVersion : 0);
-  CtxWriteItemValue(ctx, CtxFindItem(ctx, kItemQvexMember), 0);
-  CtxWriteItemValue(ctx, CtxFindItem(ctx, kItemQvexCaps), 0);
+  CtxSetItemText(ctx, CtxFindItem(ctx, item::kdmQvexMark), ui ? u"QCOMMON" : u"");
+  Put(ctx, item::kdmQvexVersion, ui ? kUiQvexVersion : 0);
+  CtxWriteItemValue(ctx, CtxFindItem(ctx, item::kdmQvexMember), 0);
+  CtxWriteItemValue(ctx, CtxFindItem(ctx, item::kdmQvexCaps), 0);
 }
 
 void DmUpdateSrcGeometry(SettingsContext* ctx) {
   if (ctx == nullptr) return;
-  DmSetSrcPaper(Value(ctx, kItemPaperSize), kItemPaperSize, ctx, ctx->block);
+  DmSetSrcPaper(Value(ctx, item::dmPaperSize), item::dmPaperSize, ctx, ctx->block);
 }
 
 void DmUpdateDstGeometry(BYTE* block, SettingsContext* ctx) {
   if (ctx == nullptr) return;
-  DmSetDstPaper(Value(ctx, kItemOutPaperSize), kItemOutPaperSize, ctx, block != nullptr ? block : ctx->block);
+  DmSetDstPaper(Value(ctx, item::kdmOutPaperSize), item::kdmOutPaperSize, ctx, block != nullptr ? block : ctx->block);
 }
 
 void DmSyncDerivedItems(BYTE* block, SettingsContext* ctx, int mode) {
   if (ctx == nullptr || ctx->block == nullptr) return;
   DmSyncResolutionFromDst(block, ctx);
-  DmSetSrcPaper(Value(ctx, kItemPaperSize), kItemPaperSize, ctx, block);
+  DmSetSrcPaper(Value(ctx, item::dmPaperSize), item::dmPaperSize, ctx, block);
   DmUpdateDstGeometry(block, ctx);
   DmStampPrinterModes(ctx);
   if (mode == kDeriveAfterDefaults || mode == 3 || mode == 4) CtxBuildOtherText(ctx);
-  Put(ctx, kItemUIStart, 0);
+  Put(ctx, item::wdmUIStart, 0);
   SeamSendEvent(ctx, UcfEvDefaultBuilt, nullptr);
-  Put(ctx, kItemExtOutputEmfSpool, 1);
+  Put(ctx, item::kdmExtOutputEMFSpool, 1);
 }
 
 void DmSetPublicDuplex(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->block == nullptr) return;
-  if (Value(ctx, kItemFuncSelectDuplex) == 0) return Put(ctx, kItemDuplex, 1);
-  const std::int32_t duplex = Value(ctx, kItemDuplex);
-  if (Value(ctx, kItemCustomFunc0) != 0 && duplex != 2 && duplex != 3) return;
-  const std::int32_t type = Value(ctx, kItemDuplexType);
-  const bool landscape = Value(ctx, kItemOrientation) == 2;
+  if (Value(ctx, item::kdmFuncSelectDuplex) == 0) return Put(ctx, item::dmDuplex, 1);
+  const std::int32_t duplex = Value(ctx, item::dmDuplex);
+  if (Value(ctx, item::wdmCustomFunc0) != 0 && duplex != 2 && duplex != 3) return;
+  const std::int32_t type = Value(ctx, item::kdmDuplexType);
+  const bool landscape = Value(ctx, item::dmOrientation) == 2;
   // A type of list 0 gives 3 in portrait and 2 in landscape, any other
   // type the reverse.
   const bool firstList = TblIsValueAllowedAt(kDuplexTypeList0, type) != 0;
   std::int32_t value = 1;
   if (type != 0) value = firstList == landscape ? 2 : 3;
-  Put(ctx, kItemDuplex, value);
+  Put(ctx, item::dmDuplex, value);
 }
 
 void DmSetPublicMediaType(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->block == nullptr) return;
-  Put(ctx, kItemMediaType, static_cast<std::uint32_t>(Value(ctx, kItemPrivMediaType)));
+  Put(ctx, item::dmMediaType, static_cast<std::uint32_t>(Value(ctx, item::kdmMediaType)));
 }
 
 void DmSetPublicFormName(SettingsContext* ctx) {
@@ -475,7 +429,7 @@ void DmSetPublicFormName(SettingsContext* ctx) {
 
 void DmSetPublicCollate(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->block == nullptr) return;
-  Put(ctx, kItemCollate, DmCanCollate(ctx) != 0 && Value(ctx, kItemFuncSelectSort) != 0 ? 1 : 0);
+  Put(ctx, item::dmCollate, DmCanCollate(ctx) != 0 && Value(ctx, item::kdmFuncSelectSort) != 0 ? 1 : 0);
 }
 
 void DmSyncPublicFields(BYTE* block, SettingsContext* ctx, int mode) {

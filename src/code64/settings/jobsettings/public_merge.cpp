@@ -6,6 +6,7 @@
 #include <iterator>
 #include <span>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_types.h"
 #include "code64/settings/context/item_validation.h"
 #include "code64/settings/context/library_seams.h"
@@ -28,36 +29,6 @@
 #include "code64/settings/model/model_records.h"
 
 namespace {
-
-enum : std::uint16_t {
-  kItemPaperSize = 8,
-  kItemScale = 11,
-  kItemCopies = 12,
-  kItemDefaultSource = 13,
-  kItemPrintQuality = 14,
-  kItemDstResolutionW = 38,
-  kItemOutPaperSize = 46,
-  kItemPrivMediaType = 54,
-  kItemFuncSelectScale = 55,
-  kItemFuncSelectNup = 56,
-  kItemFuncSelectDuplex = 58,
-  kItemFuncSelectSort = 61,
-  kItemFreeShortOver = 85,
-  kItemScaleType = 87,
-  kItemScaleH = 89,
-  kItemScaleV = 90,
-  kItemExtPrintArea = 173,
-  kItemDstResolutionBoth = 152,
-  kItemUseUserMacro = 176,
-  kItemUserPrintMacro = 179,
-  kItemFreeSizeWidth = 340,
-  kItemFreeSizeLength = 341,
-  kItemHidden2Func15 = 462,
-  kItemHidden2Func24 = 471,
-  kItemUIStart = 989,
-  kItemCustomFunc0 = 1462,
-  kItemOther = 10274,
-};
 
 // The fields copied by their dmFields bit: offset and width in the DEVMODE.
 struct CopiedField {
@@ -165,20 +136,20 @@ void TakeCustomSize(DEVMODEW* target, const DEVMODEW* incoming, SettingsContext*
   target->dmPaperLength = incoming->dmPaperLength;
   target->dmPaperWidth = incoming->dmPaperWidth;
   SetBits(target, DmFieldPaperLength | DmFieldPaperWidth, true);
-  SetBits(target, DmFieldPaperSize, Value(ctx, kItemHidden2Func24) != 0);
+  SetBits(target, DmFieldPaperSize, Value(ctx, item::kdmHidden2Func24) != 0);
   UcfPublicCustomSizeEvent event{target};
   SeamSendEvent(ctx, UcfEvPublicCustomSize, &event);
   const auto mm10 = static_cast<int>(DisplayUnit::Mm10);
-  CtxSetItemValue(ctx, kItemFreeSizeLength,
+  CtxSetItemValue(ctx, item::kdmPaperFreeSizeLength,
                   UnitDisplayToDots(mm10, static_cast<std::uint32_t>(incoming->dmPaperLength), kDotsPerInch));
-  CtxSetItemValue(ctx, kItemFreeSizeWidth,
+  CtxSetItemValue(ctx, item::kdmPaperFreeSizeWidth,
                   UnitDisplayToDots(mm10, static_cast<std::uint32_t>(incoming->dmPaperWidth), kDotsPerInch));
 }
 
 // A paper code arriving with bit 0x2: a custom-size slot, a paper of the
 // model, or neither.
 void TakePaperCode(DEVMODEW* target, std::int32_t code, SettingsContext* ctx) {
-  const bool shortOver = Value(ctx, kItemFreeShortOver) != 0;
+  const bool shortOver = Value(ctx, item::kdmFuncSelectFreeShortOver) != 0;
   const auto ucode = static_cast<std::uint32_t>(static_cast<std::uint16_t>(code));
   if (DmIsFreeSizeSlotCode(ucode) != 0) {
     target->dmPaperSize = static_cast<SHORT>(code);
@@ -202,7 +173,7 @@ void TakePaperCode(DEVMODEW* target, std::int32_t code, SettingsContext* ctx) {
     SetBits(target, DmFieldPaperLength | DmFieldPaperWidth, false);
     if (!shortOver) SidesFromModel(target, ctx);
   } else {
-    ResetOrSlot(ctx, kItemPaperSize, DrvConstDefPaperSize);
+    ResetOrSlot(ctx, item::dmPaperSize, DrvConstDefPaperSize);
     SetBits(target, DmFieldPaperLength | DmFieldPaperWidth, false);
   }
   SetBits(target, DmFieldPaperSize, true);
@@ -250,17 +221,18 @@ std::int32_t FitDuplexType(std::int32_t type, bool list0) {
 void ApplyDuplex(const DEVMODEW* target, SettingsContext* ctx) {
   const SHORT duplex = target->dmDuplex;
   if (duplex != kDuplexVertical && duplex != kDuplexHorizontal) {
-    if (Value(ctx, kItemCustomFunc0) == 0) CtxSetItemValue(ctx, kItemFuncSelectDuplex, 0);
+    if (Value(ctx, item::wdmCustomFunc0) == 0) CtxSetItemValue(ctx, item::kdmFuncSelectDuplex, 0);
     return;
   }
   // List 0 binds on the page's long edge.
   const bool landscape = target->dmOrientation == kLandscape;
   const bool list0 = (duplex == kDuplexVertical) == landscape;
-  if (Value(ctx, kItemFuncSelectDuplex) != 0) {
-    CtxSetItemValue(ctx, kItemDuplexType, static_cast<std::uint32_t>(FitDuplexType(Value(ctx, kItemDuplexType), list0)));
+  if (Value(ctx, item::kdmFuncSelectDuplex) != 0) {
+    CtxSetItemValue(ctx, item::kdmDuplexType,
+                    static_cast<std::uint32_t>(FitDuplexType(Value(ctx, item::kdmDuplexType), list0)));
   } else {
-    CtxSetItemValue(ctx, kItemFuncSelectDuplex, 1);
-    CtxSetItemValue(ctx, kItemDuplexType, list0 ? kList0Fallback : kList1Fallback);
+    CtxSetItemValue(ctx, item::kdmFuncSelectDuplex, 1);
+    CtxSetItemValue(ctx, item::kdmDuplexType, list0 ? kList0Fallback : kList1Fallback);
   }
 }
 
@@ -268,9 +240,9 @@ void ApplyDuplex(const DEVMODEW* target, SettingsContext* ctx) {
 // of that size, unscaled, when the printer asks for it.
 void MatchStandardOutputPaper(const DEVMODEW* target, const DEVMODEW* incoming, SettingsContext* ctx) {
   const std::uint32_t flags = ctx->work != nullptr ? ctx->work->workFlags : 0;
-  if ((flags & 0x20000) == 0 || Value(ctx, kItemHidden2Func15) != 1) return;
-  if (static_cast<std::uint32_t>(Value(ctx, kItemOutPaperSize)) != kMdlSameSizeOutPaper ||
-      Value(ctx, kItemFuncSelectNup) != 0) {
+  if ((flags & 0x20000) == 0 || Value(ctx, item::kdmHidden2Func15) != 1) return;
+  if (static_cast<std::uint32_t>(Value(ctx, item::kdmOutPaperSize)) != kMdlSameSizeOutPaper ||
+      Value(ctx, item::kdmFuncSelectNup) != 0) {
     return;
   }
   // A user size brings its sides; a custom-size slot's sides were filled
@@ -285,12 +257,12 @@ void MatchStandardOutputPaper(const DEVMODEW* target, const DEVMODEW* incoming, 
   if (sides == nullptr || sides->dmPaperWidth <= 0 || sides->dmPaperLength <= 0) return;
   const std::uint32_t paper = MdlMatchStandardPaper(ctx, sides->dmPaperWidth, sides->dmPaperLength, 1);
   if (paper == 0) return;
-  CtxSetItemValue(ctx, kItemOutPaperSize, paper);
-  CtxSetItemValue(ctx, kItemExtPrintArea, kWholePagePrintArea);
-  CtxSetItemValue(ctx, kItemFuncSelectScale, 1);
-  CtxSetItemValue(ctx, kItemScaleType, kScaleTypeBoth);
-  CtxSetItemValue(ctx, kItemScaleH, kFullScale);
-  CtxSetItemValue(ctx, kItemScaleV, kFullScale);
+  CtxSetItemValue(ctx, item::kdmOutPaperSize, paper);
+  CtxSetItemValue(ctx, item::kdmExtPrintArea, kWholePagePrintArea);
+  CtxSetItemValue(ctx, item::kdmFuncSelectScale, 1);
+  CtxSetItemValue(ctx, item::kdmScaleType, kScaleTypeBoth);
+  CtxSetItemValue(ctx, item::kdmScaleH, kFullScale);
+  CtxSetItemValue(ctx, item::kdmScaleV, kFullScale);
 }
 
 // Whether the "Other" text reads with no first character. A narrow text
@@ -298,7 +270,7 @@ void MatchStandardOutputPaper(const DEVMODEW* target, const DEVMODEW* incoming, 
 // character first in every ANSI code page, single- or double-byte (such a
 // byte is never a lead byte), so only other texts are converted to tell.
 bool OtherTextEmpty(SettingsContext* ctx) {
-  SettingsItem* item = CtxFindItem(ctx, kItemOther);
+  SettingsItem* item = CtxFindItem(ctx, item::kdmOther);
   if (item != nullptr && IsNarrowTextKind(ItemTypeKind(item->type)) && ItemTypeSize(item->type) > 0) {
     const BYTE* text = CtxGetItemAddress(ctx, item);
     if (text != nullptr && text[0] >= 0x01 && text[0] <= 0x7F) return false;
@@ -313,11 +285,11 @@ bool OtherTextEmpty(SettingsContext* ctx) {
 void DmMergePrintQuality(DEVMODEW* target, const DEVMODEW* incoming, SettingsContext* ctx) {
   if (ctx->work != nullptr) ctx->work->qualityNote = 0;
   const std::int32_t asked = incoming->dmPrintQuality;
-  SettingsItem* widthItem = CtxFindItem(ctx, kItemDstResolutionW);
+  SettingsItem* widthItem = CtxFindItem(ctx, item::kdmDstResolutionW);
   // A quality constant asks for the model's resolution.
   if (asked >= kQualityConstantLow && asked <= kQualityConstantHigh) {
-    if (HasNode(ctx, kItemPrintQuality)) {
-      DmResetItemToDefault(ctx, CtxFindItem(ctx, kItemPrintQuality));
+    if (HasNode(ctx, item::dmPrintQuality)) {
+      DmResetItemToDefault(ctx, CtxFindItem(ctx, item::dmPrintQuality));
     } else {
       target->dmPrintQuality = kFallbackQuality;
     }
@@ -332,14 +304,15 @@ void DmMergePrintQuality(DEVMODEW* target, const DEVMODEW* incoming, SettingsCon
   }
   // The resolution item the model judges, and the candidate it is asked
   // about.
-  std::uint16_t testedId = kItemDstResolutionW;
+  std::uint16_t testedId = item::kdmDstResolutionW;
   std::uint32_t candidate = static_cast<std::uint32_t>(static_cast<std::uint16_t>(target->dmPrintQuality));
-  const ItemNode* widthNode = MdlFindItemNode(kItemDstResolutionW, ctx);
+  const ItemNode* widthNode = MdlFindItemNode(item::kdmDstResolutionW, ctx);
   if (widthNode != nullptr && KindBase(MdlNodeKind(widthNode)) == KindWord(ModelKind::Numeric)) {
-    testedId = kItemDstResolutionBoth;
-    const auto current = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemDstResolutionBoth));
+    testedId = item::kdmDstResolutionBoth;
+    const auto current = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmDstResolutionBoth));
     const ResolutionRow* row = MdlFindResolutionByCode(current);
-    const bool userSet = Value(ctx, kItemUseUserMacro) == 1 && row != nullptr && row->xDpi == target->dmPrintQuality;
+    const bool userSet =
+        Value(ctx, item::kdmUseUserMacro) == 1 && row != nullptr && row->xDpi == target->dmPrintQuality;
     if (userSet) {
       candidate = current;
     } else {
@@ -351,7 +324,7 @@ void DmMergePrintQuality(DEVMODEW* target, const DEVMODEW* incoming, SettingsCon
   if (tested != nullptr && DmIsValueAllowed(tested, testedId, candidate, ctx) == 0) {
     UcfQualityNotAcceptedEvent event{target, tested, candidate};
     SeamSendEvent(ctx, UcfEvQualityNotAccepted, &event);
-    if (testedId == kItemDstResolutionBoth) {
+    if (testedId == item::kdmDstResolutionBoth) {
       const ResolutionRow* row = MdlFindResolutionByCode(event.value);
       if (row != nullptr) target->dmPrintQuality = static_cast<SHORT>(row->xDpi);
     } else {
@@ -360,12 +333,12 @@ void DmMergePrintQuality(DEVMODEW* target, const DEVMODEW* incoming, SettingsCon
   }
   const std::uint32_t flags = ctx->work != nullptr ? ctx->work->workFlags : 0;
   // A user quality set chosen for the job brings its own resolution.
-  const std::int32_t macro = Value(ctx, kItemUserPrintMacro);
+  const std::int32_t macro = Value(ctx, item::kdmUserPrintMacro);
   const bool macroSet = (macro >= kFirstQualityMacro && macro <= kLastQualityMacro) || macro == kExtraQualityMacro;
   auto peek = CtxSeams().prsPeekQualitySet;
-  if (Value(ctx, kItemUseUserMacro) == 1 && (flags & kQualityMergeFlags) == kQualityMergeFlags && macroSet &&
+  if (Value(ctx, item::kdmUseUserMacro) == 1 && (flags & kQualityMergeFlags) == kQualityMergeFlags && macroSet &&
       peek != nullptr) {
-    const std::uint16_t ids[] = {kItemDstResolutionW};
+    const std::uint16_t ids[] = {item::kdmDstResolutionW};
     std::uint32_t width = 0;
     if (peek(ctx, macro - kFirstQualityMacro, ids, 1, &width) != 0 &&
         static_cast<std::int32_t>(width) != target->dmPrintQuality) {
@@ -390,20 +363,20 @@ void DmMergePublicFields(DEVMODEW* target, const DEVMODEW* incoming, SettingsCon
   }
   if ((fields & DmFieldDefaultSource) != 0) {
     if (DmIsValidDefaultSource(static_cast<std::uint16_t>(target->dmDefaultSource), ctx) == 0) {
-      ResetOrSlot(ctx, kItemDefaultSource, DrvConstDefDefaultSource);
+      ResetOrSlot(ctx, item::dmDefaultSource, DrvConstDefDefaultSource);
     }
     SetBits(target, DmFieldDefaultSource, true);
   }
   if ((fields & DmFieldOrientation) != 0) {
     if (DmIsValidOrientation(static_cast<std::uint16_t>(target->dmOrientation), ctx) == 0) {
-      ResetOrSlot(ctx, kItemOrientation, DrvConstDefOrientation);
+      ResetOrSlot(ctx, item::dmOrientation, DrvConstDefOrientation);
     }
     SetBits(target, DmFieldOrientation, true);
   }
   // A user size is a custom size whatever bits came with it.
   constexpr std::uint32_t kSides = DmFieldPaperLength | DmFieldPaperWidth;
   if (incoming->dmPaperSize == kUserPaperSize) fields = (fields & ~DmFieldPaperSize) | kSides;
-  if (Value(ctx, kItemFreeShortOver) == 1) fields = (fields & ~kSides) | DmFieldPaperSize;
+  if (Value(ctx, item::kdmFuncSelectFreeShortOver) == 1) fields = (fields & ~kSides) | DmFieldPaperSize;
   if ((fields & kSides) == kSides && (fields & DmFieldPaperSize) == 0 && incoming->dmPaperLength > 0 &&
       incoming->dmPaperWidth > 0) {
     TakeCustomSize(target, incoming, ctx);
@@ -419,12 +392,12 @@ void DmMergePublicFields(DEVMODEW* target, const DEVMODEW* incoming, SettingsCon
   }
   std::int32_t lo = 0, hi = 0;
   if ((fields & DmFieldScale) != 0) {
-    RangeOf(ctx, kItemScale, kSlotMinScale, kSlotMaxScale, &lo, &hi);
+    RangeOf(ctx, item::dmScale, kSlotMinScale, kSlotMaxScale, &lo, &hi);
     if (target->dmScale < lo || target->dmScale > hi) target->dmScale = static_cast<SHORT>(Slot(ctx, DrvConstDefScale));
   }
   SetBits(target, DmFieldScale, false);
   if ((fields & DmFieldCopies) != 0) {
-    RangeOf(ctx, kItemCopies, kSlotMinCopies, kSlotMaxCopies, &lo, &hi);
+    RangeOf(ctx, item::dmCopies, kSlotMinCopies, kSlotMaxCopies, &lo, &hi);
     if (target->dmCopies < lo || target->dmCopies > hi) {
       target->dmCopies = static_cast<SHORT>(Slot(ctx, DrvConstDefCopies));
     }
@@ -450,8 +423,8 @@ void DmMergePublicFields(DEVMODEW* target, const DEVMODEW* incoming, SettingsCon
   target->dmCollate = 0;
   if (DmCanCollate(ctx) != 0) {
     SetBits(target, DmFieldCollate, true);
-    const bool asked = (fields & DmFieldCollate) != 0 ? incoming->dmCollate == kCollateOn
-                                                       : Value(ctx, kItemFuncSelectSort) != 0;
+    const bool asked =
+        (fields & DmFieldCollate) != 0 ? incoming->dmCollate == kCollateOn : Value(ctx, item::kdmFuncSelectSort) != 0;
     target->dmCollate = asked ? kCollateOn : kCollateOff;
   }
   if ((fields & DmFieldIcmMethod) != 0) {
@@ -470,10 +443,11 @@ void DmApplyPublicToItems(DEVMODEW* target, const DEVMODEW* incoming, SettingsCo
   const std::uint32_t f = incoming->dmFields, t = target->dmFields, both = f & t;
   BYTE* block = ctx->block;
   if ((both & DmFieldDuplex) != 0) ApplyDuplex(target, ctx);
-  if ((both & DmFieldMediaType) != 0) CtxSetItemValue(ctx, kItemPrivMediaType, target->dmMediaType);
+  if ((both & DmFieldMediaType) != 0) CtxSetItemValue(ctx, item::kdmMediaType, target->dmMediaType);
   // The collation the application asked for, where the printer can sort
   // (the merge marks dmCollate only there), is the one the job header sends.
-  if ((both & DmFieldCollate) != 0) CtxSetItemValue(ctx, kItemFuncSelectSort, target->dmCollate == kCollateOn ? 1 : 0);
+  if ((both & DmFieldCollate) != 0)
+    CtxSetItemValue(ctx, item::kdmFuncSelectSort, target->dmCollate == kCollateOn ? 1 : 0);
   // The stored stamp and quality set the job names win over the DEVMODE's
   // copies of their items.
   PrsReloadCurrentStamp(ctx);
@@ -490,17 +464,17 @@ void DmApplyPublicToItems(DEVMODEW* target, const DEVMODEW* incoming, SettingsCo
   if ((f & kSides) == kSides && (t & kSides) == kSides && sidesSet && (both & DmFieldPaperSize) == 0) {
     DmSetCustomPaperArea(block, ctx);
   } else if ((both & DmFieldPaperSize) != 0) {
-    DmSetSrcPaper(target->dmPaperSize, kItemPaperSize, ctx, block);
+    DmSetSrcPaper(target->dmPaperSize, item::dmPaperSize, ctx, block);
   } else if ((both & DmFieldOrientation) != 0) {
     if ((t & kSides) == kSides && sidesSet && (t & DmFieldPaperSize) == 0) {
       DmSetCustomPaperArea(block, ctx);
     } else if ((t & DmFieldPaperSize) != 0) {
-      DmSetSrcPaper(target->dmPaperSize, kItemPaperSize, ctx, block);
+      DmSetSrcPaper(target->dmPaperSize, item::dmPaperSize, ctx, block);
     }
   }
   DmUpdateDstGeometry(block, ctx);
   DmStampPrinterModes(ctx);
   if (OtherTextEmpty(ctx)) CtxBuildOtherText(ctx);
-  CtxSetItemValue(ctx, kItemUIStart, 0);
+  CtxSetItemValue(ctx, item::wdmUIStart, 0);
   DmValidateItemsByTable(block, ctx, DefModeMerge);
 }

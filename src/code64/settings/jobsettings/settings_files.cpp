@@ -47,60 +47,27 @@
 namespace {
 
 enum : std::uint16_t {
-  kItemPaperSize = 8,        // dmPaperSize
-  kItemDefaultSource = 13,   // dmDefaultSource
-  kItemColor = 15,           // dmColor
-  kItemDstResolutionW = 38,  // kdmDstResolutionW
-  kItemDstResolutionH = 39,
-  kItemOutPaperSize = 46,    // kdmOutPaperSize
-  kItemMediaType = 54,       // kdmMediaType
-  kItemFuncSelectNup = 56,
-  kItemFuncSelectDuplex = 58,
-  kItemNupPostKind = 91,
-  kItemDstResolutionBoth = 152,
-  kItemLanguageId = 169,  // kdmLanguageID
-  kItemJobPassword = 207,
-  kItemStoredPassword = 208,
-  kItemPrnMethod = 209,
-  kItemHidden2Func21 = 468,
-  kItemDeviceNotifyA = 530,
-  kItemDeviceNotifyB = 531,
-  kItemDeviceNotifyC = 562,
-  kItemDeviceNotifyD = 563,
-  kItemFields = 6,           // dmFields
-  kItemIcmMethod = 27,       // dmICMMethod
-  kItemIcmIntent = 28,       // dmICMIntent
-  kItemUiModeChange = 36,    // kdmUIModeChange
-  kItemWmId = 118,           // kdmWmID
-  kItemAdjustMode = 128,     // kdmAdjustMode
-  kItemColorMatching = 130,  // kdmColorMatching
-  kItemIcmType = 131,        // kdmICMType
-  kItemIcmTypeIntent = 132,  // kdmICMIntent
-  kItemSpecialFirst = 1169,  // wdmSpecial1 .. wdmSpecial16: the user's function bits
-  kItemSpecialLast = 1184,
-  kItemOSKind = 707,  // kdmOSKind
-  kItemComputedFirst = 697,
-  kItemComputedLast = 914,
-  kItemFreeSizeFirst = 915,     // wdmFreeSizeName .. wdmFreeSizeOrient
-  kItemSrcFreeSizeFirst = 920,  // wdmSrcFreeSizeName .. wdmSrcFreeSizeOrient
-  kItemStampFirst = 1022,       // wdmWmLinePitch .. wdmWmSecretPattern
-  kItemStampLast = 1032,
-  kItemAuthFirst = 1113,  // wdmAuthenticationPassword .. their check copies
-  kItemAuthLast = 1116,
-  kItemLockInfoFirst = 1201,  // wdmLock000Info .. wdmLock015Info
-  kItemLockInfoLast = 1216,
-  kItemDeviceRangeFirst = 1453,
-  kItemCustomMediaLast = 1543,
-  kItemDeviceFirst = 10001,
-  kItemLogCodeLast = 10003,  // kdmServerLogCode, kdmLogCodeUse, kdmLogCode
-  kItemFontFirst = 10004,    // the font lists never travel through settings files
-  kItemFontLast = 10009,
-  kItemAuthMode = 10354,        // kdmPrnFuncAuthenticationMode
-  kItemAuthSecureMode = 10355,  // kdmPrnFuncAuthenticationSecureMode
-  kItemLockInfo = 10386,        // kdmLockInfoLockInfo
-  kItemLockBitsFirst = 10418,
-  kItemLockBitsLast = 10434,
-  kItemDeviceLast = 10434,
+  kItemSpecialFirst = item::wdmSpecial1,
+  kItemSpecialLast = item::wdmSpecial16,
+  kItemComputedFirst = item::kdmIniFileName,
+  kItemComputedLast = 914,  // the item table gives this item no name
+  kItemFreeSizeFirst = item::wdmFreeSizeName,
+  kItemSrcFreeSizeFirst = item::wdmSrcFreeSizeName,
+  kItemStampFirst = item::wdmWmLinePitch,
+  kItemStampLast = item::wdmWmSecretPattern,
+  kItemAuthFirst = item::wdmAuthenticationPassword,
+  kItemAuthLast = item::wdmChkAuthenticationNetworkKey,
+  kItemLockInfoFirst = item::wdmLock000Info,
+  kItemLockInfoLast = item::wdmLock015Info,
+  kItemDeviceRangeFirst = item::wdmPrintPostTray1Name,
+  kItemCustomMediaLast = item::wdmMedia16NameCharSet,
+  kItemDeviceFirst = item::kdmServerLogCode,
+  kItemLogCodeLast = item::kdmLogCode,     // kdmServerLogCode, kdmLogCodeUse, kdmLogCode
+  kItemFontFirst = item::kdmFontTableNum,  // the font lists never travel through settings files
+  kItemFontLast = item::kdmOptionFont,
+  kItemLockBitsFirst = item::kdmLock000InfoBitDefault,
+  kItemLockBitsLast = item::kdmLockDstResolutionBoth,
+  kItemDeviceLast = item::kdmLockDstResolutionBoth,
 };
 
 // Rows of the item table a transfer walks: the first 1249, or all of them,
@@ -286,19 +253,24 @@ bool PlainSaveExcludes(std::uint64_t id);
 // A plain load also skips what a plain save never writes (kdmDiskSpace):
 // every plain load would otherwise miss it and fail.
 bool PlainLoadExcludes(std::uint64_t id) {
-  return PlainSaveExcludes(id) || TblIsValueAllowedAt(kListPlainLoadHeader, static_cast<std::int32_t>(id)) != 0 || id == kItemJobPassword ||
-         id == kItemStoredPassword || id == kItemDeviceNotifyC || id == kItemDeviceNotifyD || InRange(id, 608, 610) ||
-         InRange(id, 682, 683) || InRange(id, kItemComputedFirst, kItemComputedLast) || InRange(id, 1250, 1543) ||
+  return PlainSaveExcludes(id) || TblIsValueAllowedAt(kListPlainLoadHeader, static_cast<std::int32_t>(id)) != 0 ||
+         id == item::kdmJOBPassword || id == item::kdmStoredPassword || id == item::kdmSupportFunc2SelectJobComplete ||
+         id == item::kdmSupportFunc2SelectJobErr ||
+         InRange(id, item::kdmPausePrintFileName, item::kdmSavePrintPassword) ||
+         InRange(id, item::kdmPrintAndSavePassword, item::kdmPrintAndSaveFileName) ||
+         InRange(id, kItemComputedFirst, kItemComputedLast) ||
+         InRange(id, item::wdmDriverVersion, item::wdmMedia16NameCharSet) ||
          InRange(id, kItemDeviceFirst, kItemDeviceLast);
 }
 
 bool PlainSaveExcludes(std::uint64_t id) {
-  return id == kItemJobPassword || id == kItemStoredPassword || InRange(id, 608, 610) || InRange(id, 681, 683);
+  return id == item::kdmJOBPassword || id == item::kdmStoredPassword ||
+         InRange(id, item::kdmPausePrintFileName, item::kdmSavePrintPassword) || InRange(id, 681, 683);
 }
 
 bool IsDeviceNotifyItem(std::uint64_t id) {
-  return id == kItemDeviceNotifyA || id == kItemDeviceNotifyB || id == kItemDeviceNotifyC ||
-         id == kItemDeviceNotifyD;
+  return id == item::kdmFunc2SelectJobComplete || id == item::kdmFunc2SelectJobErr ||
+         id == item::kdmSupportFunc2SelectJobComplete || id == item::kdmSupportFunc2SelectJobErr;
 }
 
 // Whether a feature module keeps the item out of the transfer.
@@ -372,10 +344,11 @@ void ChooseSection(SettingsContext* ctx, std::uint32_t flags, WCHAR* buf) {
 // The lock items a transfer of these flags moves: two when reading with a
 // plain load, the lock items and authentication modes with a plain save.
 bool IsLockItemFor(std::uint32_t id, std::uint32_t flags) {
-  if (IsPlainLoad(flags)) return id == kItemAuthMode || id == kItemAuthSecureMode;
+  if (IsPlainLoad(flags))
+    return id == item::kdmPrnFuncAuthenticationMode || id == item::kdmPrnFuncAuthenticationSecureMode;
   if (IsPlainSave(flags))
-    return id == kItemAuthMode || id == kItemAuthSecureMode || id == kItemLockInfo ||
-           InRange(id, kItemLockBitsFirst, kItemLockBitsLast);
+    return id == item::kdmPrnFuncAuthenticationMode || id == item::kdmPrnFuncAuthenticationSecureMode ||
+           id == item::kdmLockInfoLockInfo || InRange(id, kItemLockBitsFirst, kItemLockBitsLast);
   return false;
 }
 
@@ -428,21 +401,23 @@ int MoveLockItems(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx, 
   int result = 1;
   for (std::uint32_t id = first; id <= last; ++id) {
     if (!IsLockItemFor(id, flags)) continue;
-    if (!writing && (id == kItemAuthMode || id == kItemAuthSecureMode) && !mayRewrite) continue;
+    if (!writing && (id == item::kdmPrnFuncAuthenticationMode || id == item::kdmPrnFuncAuthenticationSecureMode) &&
+        !mayRewrite)
+      continue;
     SettingsItem* item = CtxFindItem(ctx, static_cast<std::uint16_t>(id));
     if (item == nullptr || item->side == nullptr || item->side->name == nullptr) continue;
     bool ok;
     if (writing) {
       // The lock-info item is stored as whether any lock is on.
       const CtxItemWriteUndo undo = CtxSaveItemForUndo(ctx, item);
-      if (id == kItemLockInfo) CtxWriteItemValue(ctx, item, anyLock ? 1 : 0);
+      if (id == item::kdmLockInfoLockInfo) CtxWriteItemValue(ctx, item, anyLock ? 1 : 0);
       {
         ItemAccess scope(item, access.sectionName, item->side->name);
         ok = useImage ? AppendGrowing(&access.out,
                                       [&] { return SyncWriteIniItem(nullptr, ctx, item, path, &access.out) != 0; })
                       : SyncWriteIniItem(nullptr, ctx, item, path, nullptr) != 0;
       }
-      if (id == kItemLockInfo) CtxUndoItemWrite(ctx, item, undo);
+      if (id == item::kdmLockInfoLockInfo) CtxUndoItemWrite(ctx, item, undo);
     } else {
       // Without an image of the file, the profile functions on the file.
       ItemAccess scope(item, access.sectionName, item->side->name);
@@ -586,19 +561,24 @@ struct OptionRow {
   int (*locked)(SettingsContext*);
 };
 constexpr OptionRow kOptionRows[] = {
-    {kItemDefaultSource, CtxIsTrayLocked},        {kItemMediaType, CtxIsMediaLocked},
-    {kItemFuncSelectNup, CtxIsNupKindLocked},     {kItemNupPostKind, CtxIsNupKindLocked},
-    {kItemPrnMethod, CtxIsPrintTypeLocked},       {kItemFuncSelectDuplex, CtxIsDuplexLocked},
-    {kItemColor, CtxIsColorLocked},               {kItemDstResolutionBoth, CtxIsResolutionLocked},
-    {kItemDstResolutionW, CtxIsResolutionLocked}, {kItemDstResolutionH, CtxIsResolutionLocked},
+    {item::dmDefaultSource, CtxIsTrayLocked},
+    {item::kdmMediaType, CtxIsMediaLocked},
+    {item::kdmFuncSelectNup, CtxIsNupKindLocked},
+    {item::kdmNUPPOSTKind, CtxIsNupKindLocked},
+    {item::kdmPrnMethod, CtxIsPrintTypeLocked},
+    {item::kdmFuncSelectDuplex, CtxIsDuplexLocked},
+    {item::dmColor, CtxIsColorLocked},
+    {item::kdmDstResolutionBoth, CtxIsResolutionLocked},
+    {item::kdmDstResolutionW, CtxIsResolutionLocked},
+    {item::kdmDstResolutionH, CtxIsResolutionLocked},
 };
 
 // Item 152 under the resolution lock: what item 38's model node makes of the
 // comparison. -1 a mismatch, 0 no comparison (a match), 1 compare.
 int ResolutionBothRule(SettingsContext* ctx) {
-  const std::uint16_t kind = MdlGetItemKind(kItemDstResolutionW, ctx);
-  if (kind == KindWord(ModelKind::PickOne)) return MdlCountItemChoices(kItemDstResolutionW, ctx) > 0 ? 0 : -1;
-  if (kind == KindWord(ModelKind::Numeric)) return CtxGetItemValue(ctx, kItemDstResolutionW) != 0 ? 1 : -1;
+  const std::uint16_t kind = MdlGetItemKind(item::kdmDstResolutionW, ctx);
+  if (kind == KindWord(ModelKind::PickOne)) return MdlCountItemChoices(item::kdmDstResolutionW, ctx) > 0 ? 0 : -1;
+  if (kind == KindWord(ModelKind::Numeric)) return CtxGetItemValue(ctx, item::kdmDstResolutionW) != 0 ? 1 : -1;
   return -1;
 }
 
@@ -623,8 +603,8 @@ int QstWriteHeader(const WCHAR* path, SyncSectionImage* image, SettingsContext* 
   const Key keys[] = {
       {kKeyVersion, DriverVersion(ctx)},
       {kKeyMachine, CtxGetConstNumber(ctx, DrvConstMachineId)},
-      {kKeyLanguage, CtxGetItemValue(ctx, kItemLanguageId)},
-      {kKeyOSKind, CtxGetItemValue(ctx, kItemOSKind)},
+      {kKeyLanguage, CtxGetItemValue(ctx, item::kdmLanguageID)},
+      {kKeyOSKind, CtxGetItemValue(ctx, item::kdmOSKind)},
   };
   const int count = versionOnly ? 1 : 4;
   for (int i = 0; i < count; ++i) {
@@ -672,7 +652,7 @@ int QstCheckHeader(const WCHAR* path, const WCHAR* section, std::uint32_t flags,
     const std::uint32_t language = readKey(kKeyLanguage);
     if (version == kAbsentHeader || machine == kAbsentHeader || language == kAbsentHeader) return 0;
     if (machine != CtxGetConstNumber(ctx, DrvConstMachineId)) return 0;
-    if (language != CtxGetItemValue(ctx, kItemLanguageId)) return 0;
+    if (language != CtxGetItemValue(ctx, item::kdmLanguageID)) return 0;
     const std::uint32_t driver = DriverVersion(ctx);
     if (sameMajor ? QstIsSameMajorVersion(version, driver) == 0 : version != driver) return 0;
   }
@@ -698,11 +678,11 @@ int QstCheckOptionsMatch(SettingsContext* ctx, const WCHAR* path, const WCHAR* s
     const WCHAR* key = CtxGetItemName(ctx, row.item);
     if (key == nullptr || ReadOption(path, section, sectionText, key, value) == 0 || value[0] == 0) return 0;
     const std::uint32_t stored = ParseDecimal(value);
-    if (row.item == kItemNupPostKind && CtxIsNupKindAllLocked(ctx) != 0) {
+    if (row.item == item::kdmNUPPOSTKind && CtxIsNupKindAllLocked(ctx) != 0) {
       if (stored < 1 || stored > 4) return 0;
       continue;
     }
-    if (row.item == kItemDstResolutionBoth) {
+    if (row.item == item::kdmDstResolutionBoth) {
       const int rule = ResolutionBothRule(ctx);
       if (rule < 0) return 0;
       if (rule == 0) continue;
@@ -760,7 +740,7 @@ int MoveItemRange(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx, 
     if (item == nullptr || item->side == nullptr || item->side->name == nullptr || CtxIsSecretItem(id)) continue;
     plat::WCopy(keyBuffer, 64, item->side->name);
     const CtxItemWriteUndo undo = CtxSaveItemForUndo(ctx, item);
-    if (writing && id == kItemLockInfo) CtxWriteItemValue(ctx, item, anyLock ? 1 : 0);
+    if (writing && id == item::kdmLockInfoLockInfo) CtxWriteItemValue(ctx, item, anyLock ? 1 : 0);
     bool ok;
     {
       ItemAccess scope(item, section, keyBuffer);
@@ -772,7 +752,7 @@ int MoveItemRange(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx, 
         ok = SyncReadIniItem(ctx, item, path, image) != 0;
       }
     }
-    if (writing && id == kItemLockInfo) CtxUndoItemWrite(ctx, item, undo);
+    if (writing && id == item::kdmLockInfoLockInfo) CtxUndoItemWrite(ctx, item, undo);
     if (!ok) result = 0;
   }
   for (std::uint16_t id = kItemFontFirst; id <= kItemFontLast; ++id) {
@@ -919,7 +899,7 @@ struct LoadKept {
 
 LoadKept KeepForLoad(SettingsContext* ctx) {
   LoadKept kept;
-  kept.osKind = CtxGetItemValue(ctx, kItemOSKind);
+  kept.osKind = CtxGetItemValue(ctx, item::kdmOSKind);
   for (std::uint16_t id = kItemSpecialFirst; id <= kItemSpecialLast; ++id)
     kept.special[id - kItemSpecialFirst] = CtxGetItemValue(ctx, id);
   return kept;
@@ -970,24 +950,26 @@ void ApplyLoadFixUps(SettingsContext* ctx, const LoadKept& kept) {
     const std::int32_t count = PrsGetStampCount(ctx);
     if (stamp >= count) {
       stamp = count;
-      CtxSetItemValueId(ctx, kItemWmId, static_cast<std::uint64_t>(stamp));
+      CtxSetItemValueId(ctx, item::kdmWmID, static_cast<std::uint64_t>(stamp));
     }
     PrsSaveStamp(ctx, stamp);
   }
 
   // Colour matching and the media field by the operating-system kind.
   if (kept.osKind == 0 || kept.osKind == 1) {
-    CtxSetItemValue(ctx, kItemIcmMethod, 1);
-    CtxSetItemValue(ctx, kItemIcmIntent, 1);
-    CtxSetItemValue(ctx, kItemFields, CtxGetItemValue(ctx, kItemFields) & ~std::uint64_t{kFieldIcmMethod | kFieldIcmIntent});
-    CtxSetItemValue(ctx, kItemColorMatching, 0);
-    CtxSetItemValueId(ctx, kItemIcmType, MdlGetItemDefault(kItemIcmType, ctx));
-    CtxSetItemValueId(ctx, kItemIcmTypeIntent, MdlGetItemDefault(kItemIcmTypeIntent, ctx));
+    CtxSetItemValue(ctx, item::dmICMMethod, 1);
+    CtxSetItemValue(ctx, item::dmICMIntent, 1);
+    CtxSetItemValue(ctx, item::dmFields,
+                    CtxGetItemValue(ctx, item::dmFields) & ~std::uint64_t{kFieldIcmMethod | kFieldIcmIntent});
+    CtxSetItemValue(ctx, item::kdmColorMatching, 0);
+    CtxSetItemValueId(ctx, item::kdmICMType, MdlGetItemDefault(item::kdmICMType, ctx));
+    CtxSetItemValueId(ctx, item::kdmICMIntent, MdlGetItemDefault(item::kdmICMIntent, ctx));
   }
-  const std::uint64_t fields = CtxGetItemValue(ctx, kItemFields);
-  CtxSetItemValue(ctx, kItemFields,
-                  kept.osKind == 0 || kept.osKind == 3 ? fields | kFieldMediaType : fields & ~std::uint64_t{kFieldMediaType});
-  CtxSetItemValue(ctx, kItemOSKind, kept.osKind);
+  const std::uint64_t fields = CtxGetItemValue(ctx, item::dmFields);
+  CtxSetItemValue(
+      ctx, item::dmFields,
+      kept.osKind == 0 || kept.osKind == 3 ? fields | kFieldMediaType : fields & ~std::uint64_t{kFieldMediaType});
+  CtxSetItemValue(ctx, item::kdmOSKind, kept.osKind);
 
   const std::int32_t quality = PrsCurrentQualityIndex(ctx);
   if (quality >= 0) PrsSaveQualityIndex(ctx, quality);
@@ -995,16 +977,16 @@ void ApplyLoadFixUps(SettingsContext* ctx, const LoadKept& kept) {
 
   // The merge, with the UI mode and (outside the UI and graphics DLLs) the
   // adjust mode off for its time.
-  const bool uiModeChange = CtxGetItemValue(ctx, kItemUiModeChange) == 1;
-  if (uiModeChange) CtxSetItemValue(ctx, kItemUiModeChange, 0);
+  const bool uiModeChange = CtxGetItemValue(ctx, item::kdmUIModeChange) == 1;
+  if (uiModeChange) CtxSetItemValue(ctx, item::kdmUIModeChange, 0);
   CtxApplyLocaleDefaults(ctx);
-  const bool adjustMode = host == CtxLibraryHost::Api && CtxGetItemValue(ctx, kItemAdjustMode) == 1;
-  if (adjustMode) CtxSetItemValue(ctx, kItemAdjustMode, 0);
+  const bool adjustMode = host == CtxLibraryHost::Api && CtxGetItemValue(ctx, item::kdmAdjustMode) == 1;
+  if (adjustMode) CtxSetItemValue(ctx, item::kdmAdjustMode, 0);
   if (host == CtxLibraryHost::Ui) RefreshJobOwner(ctx);
   DmMergePrivate(ctx, nullptr, kMergeAfterLoad);
-  if (adjustMode) CtxSetItemValue(ctx, kItemAdjustMode, 1);
+  if (adjustMode) CtxSetItemValue(ctx, item::kdmAdjustMode, 1);
   UcfNotifySettingsChanged(ctx);
-  if (uiModeChange) CtxSetItemValue(ctx, kItemUiModeChange, 1);
+  if (uiModeChange) CtxSetItemValue(ctx, item::kdmUIModeChange, 1);
 }
 
 }  // namespace
@@ -1138,7 +1120,7 @@ int QstSaveSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, Sett
 
 int QstSaveGuardsMedia(SettingsContext* ctx, std::uint32_t flags) {
   return ctx != nullptr && CustomMediaOn(ctx) && (flags == 0 || Has(flags, QstFlagSharedSection)) &&
-                 CtxGetItemValue(ctx, kItemHidden2Func21) == 0
+                 CtxGetItemValue(ctx, item::kdmHidden2Func21) == 0
              ? 1
              : 0;
 }
@@ -1164,9 +1146,9 @@ void QstCompleteForSave(SettingsContext* ctx) {
   if (ctx == nullptr) return;
   auto prepare = CtxSeams().prsPrepareFreeSizeSlot;
   if (prepare != nullptr) {
-    const auto paper = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemPaperSize));
+    const auto paper = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::dmPaperSize));
     if (DmIsFreeSizeSlotCode(paper) != 0) prepare(ctx, paper, 1);
-    const auto outPaper = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemOutPaperSize));
+    const auto outPaper = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmOutPaperSize));
     if (DmIsFreeSizeSlotCode(outPaper) != 0) prepare(ctx, outPaper, 0);
   }
   // The stamp and quality set in use travel with their definitions.

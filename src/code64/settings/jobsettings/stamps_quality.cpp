@@ -5,6 +5,7 @@
 
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/path_text.h"
@@ -166,20 +167,20 @@ int PrsSaveStamp(SettingsContext* ctx, std::int32_t index) {
 }
 
 void PrsReloadCurrentStamp(SettingsContext* ctx) {
-  if (!Valid(ctx) || CtxGetItemValueId(ctx, kItemFuncSelectWaterMark) == 0) return;
+  if (!Valid(ctx) || CtxGetItemValueId(ctx, item::kdmFuncSelectWaterMark) == 0) return;
   const auto kind = static_cast<std::int32_t>(CtxGetItemValueId(ctx, kPrsItemWmKind));
   if (TblIsValueAllowed(static_cast<std::int16_t>(kPrsItemWmKind), kind) == 0) return;
   PrsLoadStamp(ctx, static_cast<std::int32_t>(CtxGetItemValueId(ctx, kPrsItemWmId)));
 }
 
 std::int32_t PrsCurrentStampIndex(SettingsContext* ctx) {
-  if (!Valid(ctx) || CtxGetItemValue(ctx, kItemFuncSelectWaterMark) == 0) return -1;
+  if (!Valid(ctx) || CtxGetItemValue(ctx, item::kdmFuncSelectWaterMark) == 0) return -1;
   return static_cast<std::int32_t>(CtxGetItemValue(ctx, kPrsItemWmId));
 }
 
 std::uint32_t UcfStampsOnCommand(SettingsContext* ctx, std::uint16_t code, void*) {
   if (code != UcfCmdStoreStamp) return 0;
-  if (CtxGetItemValueId(ctx, kItemFuncSelectWaterMark) != 0) {
+  if (CtxGetItemValueId(ctx, item::kdmFuncSelectWaterMark) != 0) {
     const auto index = static_cast<std::int32_t>(CtxGetItemValueId(ctx, kPrsItemWmId));
     if (index < PrsGetStampCount(ctx)) PrsSaveStamp(ctx, index);
   }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_context.h"
 
 // Counts read from the ini lie in 0..kStoredListMaxCount: a negative or
@@ -38,17 +39,17 @@ int PrsTransferSection(SettingsContext* ctx, const WCHAR* section, std::uint32_t
 
 // Items the stored lists read and write.
 enum PrsItem : std::uint16_t {
-  kPrsItemPaperSize = 8,           // dmPaperSize
-  kPrsItemMachineId = 35,          // kdmMachineID
-  kPrsItemWmKind = 117,            // kdmWmKind
-  kPrsItemWmId = 118,              // kdmWmID
-  kPrsItemDspUnit = 171,           // kdmDspUnit
-  kPrsItemUseUserMacro = 176,      // kdmUseUserMacro
-  kPrsItemUserPrintMacro = 179,    // kdmUserPrintMacro
-  kPrsItemPaperFreeWidth = 340,    // kdmPaperFreeSizeWidth .. Orient (340-343)
-  kPrsItemPrintFreeWidth = 344,    // kdmPrintFreeSizeWidth .. Orient (344-347)
-  kPrsItemFreeSizeName = 915,      // wdmFreeSizeName, Width, Length, Tray, Orient (915-919)
-  kPrsItemSrcFreeSizeName = 920,   // wdmSrcFreeSizeName .. Orient (920-924)
-  kPrsItemUserSetName = 927,       // wdmUserSetName
-  kPrsItemFreeSize1Width = 1118,   // wdmFreeSize1Width; slot i's four items from 1118 + 4i
+  kPrsItemPaperSize = item::dmPaperSize,
+  kPrsItemMachineId = item::kdmMachineID,
+  kPrsItemWmKind = item::kdmWmKind,
+  kPrsItemWmId = item::kdmWmID,
+  kPrsItemDspUnit = item::kdmDspUnit,
+  kPrsItemUseUserMacro = item::kdmUseUserMacro,
+  kPrsItemUserPrintMacro = item::kdmUserPrintMacro,
+  kPrsItemPaperFreeWidth = item::kdmPaperFreeSizeWidth,
+  kPrsItemPrintFreeWidth = item::kdmPrintFreeSizeWidth,
+  kPrsItemFreeSizeName = item::wdmFreeSizeName,
+  kPrsItemSrcFreeSizeName = item::wdmSrcFreeSizeName,
+  kPrsItemUserSetName = item::wdmUserSetName,
+  kPrsItemFreeSize1Width = item::wdmFreeSize1Width,
 };

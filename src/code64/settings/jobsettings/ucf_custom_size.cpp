@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/settings_items.h"
@@ -17,19 +18,7 @@
 namespace {
 
 enum : std::uint16_t {
-  kItemPaperSize = 8,
-  kItemPaperFreeSizeLength = 341,
-  kItemPaperFreeSizeWidth = 340,
-  kItemPaperFreeSizeTray = 342,
-  kItemPaperFreeSizeOrient = 343,
-  kItemPrintFreeSizeTray = 346,
-  kItemPrintFreeSizeOrient = 347,
-  kItemInchLength = 594,
-  kItemInchWidth = 595,
-  kItemFreeSizeTray = 918,
-  kItemFreeSizeOrient = 919,
-  kItemInputFreeSizeType = 1019,
-  kItemFreeSizeSlotFirst = 1118,  // wdmFreeSize1Width; four items per slot
+  kItemFreeSizeSlotFirst = item::wdmFreeSize1Width,
 };
 constexpr std::int16_t kFreeSizePage = 1017;
 constexpr std::int16_t kFreeSizeInputPage = 1041;
@@ -62,8 +51,8 @@ std::uint16_t IdOf(const ControlEntry* control) { return control != nullptr ? co
 
 // The inch item an edit or spin control edits, 0 for any other control.
 std::uint16_t InchItemOf(std::uint16_t id, ControlRun lengths, ControlRun widths) {
-  if (In(lengths, id)) return kItemInchLength;
-  if (In(widths, id)) return kItemInchWidth;
+  if (In(lengths, id)) return item::kdmPaperINCHLength;
+  if (In(widths, id)) return item::kdmPaperINCHWidth;
   return 0;
 }
 
@@ -156,8 +145,8 @@ void SnapInward(SettingsContext* ctx, std::int32_t* minimum, std::int32_t* maxim
 
 bool UcfIsInchMode(SettingsContext* ctx) {
   return CtxGetDisplayUnitKind(ctx) == static_cast<int>(DisplayUnit::Inch100) &&
-         CtxGetItemValue(ctx, kItemPaperSize) == static_cast<std::uint64_t>(kPaperCustom) &&
-         CtxGetItemValue(ctx, kItemInputFreeSizeType) == 1;
+         CtxGetItemValue(ctx, item::dmPaperSize) == static_cast<std::uint64_t>(kPaperCustom) &&
+         CtxGetItemValue(ctx, item::wdmInputFreeSizeType) == 1;
 }
 
 void UcfClampInchSize(SettingsContext* ctx) {
@@ -167,10 +156,10 @@ void UcfClampInchSize(SettingsContext* ctx) {
   ControlEntry* length = ActiveEdit(ctx, page, kLengthEdits);
   ControlEntry* width = ActiveEdit(ctx, page, kWidthEdits);
   if (length == nullptr || width == nullptr) return;
-  const std::int32_t l = ClampToControl(ctx, length, kItemPaperFreeSizeLength);
-  const std::int32_t w = ClampToControl(ctx, width, kItemPaperFreeSizeWidth);
-  SetIfDiffers(ctx, kItemInchLength, l);
-  SetIfDiffers(ctx, kItemInchWidth, w);
+  const std::int32_t l = ClampToControl(ctx, length, item::kdmPaperFreeSizeLength);
+  const std::int32_t w = ClampToControl(ctx, width, item::kdmPaperFreeSizeWidth);
+  SetIfDiffers(ctx, item::kdmPaperINCHLength, l);
+  SetIfDiffers(ctx, item::kdmPaperINCHWidth, w);
 }
 
 ControlEntry* UcfFindSizeControl(SettingsContext* ctx, PageDescriptor* page, int lengthFlag) {
@@ -200,15 +189,15 @@ int UcfGetControlSizeLimits(SettingsContext* ctx, const ControlEntry* control, s
   std::uint16_t orientItem;
   if (In(kStoredLengthControls, id) || In(kStoredWidthControls, id)) {
     if (CtxFindControlById(ctx, CtxFindPage(ctx, kFreeSizePage), static_cast<std::int16_t>(id)) == nullptr) return 0;
-    trayItem = kItemFreeSizeTray;
-    orientItem = kItemFreeSizeOrient;
+    trayItem = item::wdmFreeSizeTray;
+    orientItem = item::wdmFreeSizeOrient;
   } else {
     if (CtxFindControlById(ctx, CtxFindPage(ctx, kFreeSizeInputPage), static_cast<std::int16_t>(id)) == nullptr) {
       return 0;
     }
-    const bool paper = CtxGetItemValue(ctx, kItemInputFreeSizeType) == 1;
-    trayItem = paper ? kItemPaperFreeSizeTray : kItemPrintFreeSizeTray;
-    orientItem = paper ? kItemPaperFreeSizeOrient : kItemPrintFreeSizeOrient;
+    const bool paper = CtxGetItemValue(ctx, item::wdmInputFreeSizeType) == 1;
+    trayItem = paper ? item::kdmPaperFreeSizeTray : item::kdmPrintFreeSizeTray;
+    orientItem = paper ? item::kdmPaperFreeSizeOrient : item::kdmPrintFreeSizeOrient;
   }
   return UcfGetFreeSizeLimits(ctx, static_cast<std::int32_t>(CtxGetItemValue(ctx, trayItem)),
                               static_cast<std::int32_t>(CtxGetItemValue(ctx, orientItem)), minimum, maximum,
@@ -286,16 +275,18 @@ std::uint32_t UcfCustomSizeOnEvent(SettingsContext* ctx, std::uint32_t code, voi
     case UcfEvPublicCustomSize: {
       auto* e = static_cast<UcfPublicCustomSizeEvent*>(payload);
       if (e != nullptr && e->devmode != nullptr && UcfIsInchMode(ctx)) {
-        CtxSetItemValue(ctx, kItemInchLength, UnitMm10ToInch100(static_cast<std::uint16_t>(e->devmode->dmPaperLength)));
-        CtxSetItemValue(ctx, kItemInchWidth, UnitMm10ToInch100(static_cast<std::uint16_t>(e->devmode->dmPaperWidth)));
+        CtxSetItemValue(ctx, item::kdmPaperINCHLength,
+                        UnitMm10ToInch100(static_cast<std::uint16_t>(e->devmode->dmPaperLength)));
+        CtxSetItemValue(ctx, item::kdmPaperINCHWidth,
+                        UnitMm10ToInch100(static_cast<std::uint16_t>(e->devmode->dmPaperWidth)));
       }
       return 1;
     }
     case UcfEvSrcCustomPaper: {
       auto* e = static_cast<UcfSrcCustomPaperEvent*>(payload);
       if (e != nullptr && e->devmode != nullptr && UcfIsInchMode(ctx)) {
-        const auto inchLength = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemInchLength));
-        const auto inchWidth = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemInchWidth));
+        const auto inchLength = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmPaperINCHLength));
+        const auto inchWidth = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmPaperINCHWidth));
         e->devmode->dmPaperLength = static_cast<SHORT>(UnitInch100ToMm10(inchLength));
         e->devmode->dmPaperWidth = static_cast<SHORT>(UnitInch100ToMm10(inchWidth));
         e->replaced = 1;

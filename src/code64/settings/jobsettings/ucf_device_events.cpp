@@ -2,12 +2,12 @@
 #include "code64/settings/jobsettings/ucf_device_events.h"
 
 #include "code64/settings/context/device_query.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/ucf_events.h"
 
 namespace {
 
-constexpr std::uint16_t kItemChapterDefTray1 = 10278;  // kdmChapterDefTray1 to 3
 // The device tray whose code the chapter default trays start from.
 constexpr std::uint32_t kChapterResetDeviceTray = 3;
 // kdmBidiFunc bits of chapter default trays of kinds 1, 2 and 3.
@@ -41,7 +41,7 @@ std::uint32_t UcfChapterDeviceEvent(SettingsContext* ctx, std::uint32_t code, vo
       if (offer == nullptr) return 1;
       for (int k = 0; k < 3; ++k) {
         if ((offer->trayFlags & kChapterTrayFlags[k]) == 0) continue;
-        CtxSetItemValue(ctx, static_cast<std::uint16_t>(kItemChapterDefTray1 + k), offer->trayCode);
+        CtxSetItemValue(ctx, static_cast<std::uint16_t>(item::kdmChapterDefTray1 + k), offer->trayCode);
         if (offer->mask != nullptr) *offer->mask |= kChapterFuncBits[k];
         break;
       }
@@ -49,7 +49,7 @@ std::uint32_t UcfChapterDeviceEvent(SettingsContext* ctx, std::uint32_t code, vo
     }
     case UcfEvChapterTraysReset: {
       std::uint32_t tray = BidiMapDeviceTray(kChapterResetDeviceTray);
-      for (int k = 0; k < 3; ++k) CtxSetItemValue(ctx, static_cast<std::uint16_t>(kItemChapterDefTray1 + k), tray);
+      for (int k = 0; k < 3; ++k) CtxSetItemValue(ctx, static_cast<std::uint16_t>(item::kdmChapterDefTray1 + k), tray);
       return 1;
     }
     default:

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
@@ -43,9 +44,6 @@ constexpr UcfModule kGraphicsModules[kUcfModuleCount] = {
 
 std::atomic<const UcfModule*> g_rows{nullptr};
 std::atomic<std::int32_t> g_count{0};
-
-constexpr std::uint16_t kItemCopies = 12;
-constexpr std::uint16_t kItemSeparationSheetCycle = 411;
 
 // Counts one more send on the context; false when the bound is reached.
 bool EnterSend(HookList& hooks) {
@@ -156,8 +154,8 @@ std::int32_t JudgeUcfHook(SettingsContext* ctx, std::uint16_t itemId) {
       return page != nullptr && CtxFindControlById(ctx, page, kCmmFileControl) != nullptr ? 1 : 0;
     }
     case kUcfHookSeparationShort: {
-      const auto copies = static_cast<std::int16_t>(CtxGetItemValue(ctx, kItemCopies));
-      const auto cycle = static_cast<std::int16_t>(CtxGetItemValue(ctx, kItemSeparationSheetCycle));
+      const auto copies = static_cast<std::int16_t>(CtxGetItemValue(ctx, item::dmCopies));
+      const auto cycle = static_cast<std::int16_t>(CtxGetItemValue(ctx, item::kdmSeparationSheetCycle));
       return copies < cycle ? 1 : 0;
     }
     default:

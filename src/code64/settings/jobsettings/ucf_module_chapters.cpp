@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/ucf_events.h"
 #include "code64/settings/jobsettings/chapter_list.h"
@@ -19,12 +20,8 @@
 namespace {
 
 enum : std::uint16_t {
-  kItemFuncSelectChapter = 69,
-  kItemChapterNum = 996,
-  kItemChapterSyncFirst = 996,
-  kItemChapterSyncLast = 1009,
-  kItemChapterTray = 1003,
-  kItemChapterPrint = 1004,
+  kItemChapterSyncFirst = item::wdmChapterNum,
+  kItemChapterSyncLast = item::wdmChapterUseTray8,
 };
 // The cover media items of commands 303 to 307, in command order.
 constexpr std::uint16_t kCoverMediaItems[] = {404, 405, 406, 407, 409};
@@ -82,12 +79,12 @@ std::uint64_t AfterRules(SettingsContext* ctx, std::uint16_t itemId, std::uint64
 
 // Event 11: every entry's tray and print kind as the rules allow them now.
 void RecheckEntries(SettingsContext* ctx) {
-  const std::uint64_t tray = CtxGetItemValue(ctx, kItemChapterTray);
-  const std::uint64_t print = CtxGetItemValue(ctx, kItemChapterPrint);
+  const std::uint64_t tray = CtxGetItemValue(ctx, item::wdmChapterTray);
+  const std::uint64_t print = CtxGetItemValue(ctx, item::wdmChapterPrint);
   for (std::int32_t i = 0;; ++i) {
     ChapterEntry* e = UcfGetChapterEntry(ctx, i);
     if (e == nullptr) break;
-    const auto newTray = static_cast<std::uint16_t>(AfterRules(ctx, kItemChapterTray, e->tray));
+    const auto newTray = static_cast<std::uint16_t>(AfterRules(ctx, item::wdmChapterTray, e->tray));
     if (newTray != e->tray) {
       for (std::uint16_t id : kChapterUseTrayItems) {
         if (CtxGetItemValue(ctx, id) != e->tray) continue;
@@ -96,10 +93,10 @@ void RecheckEntries(SettingsContext* ctx) {
       }
       e->tray = newTray;
     }
-    e->print = static_cast<BYTE>(AfterRules(ctx, kItemChapterPrint, e->print));
+    e->print = static_cast<BYTE>(AfterRules(ctx, item::wdmChapterPrint, e->print));
   }
-  CtxSetItemValue(ctx, kItemChapterTray, tray);
-  CtxSetItemValue(ctx, kItemChapterPrint, print);
+  CtxSetItemValue(ctx, item::wdmChapterTray, tray);
+  CtxSetItemValue(ctx, item::wdmChapterPrint, print);
 }
 
 // Event 12: the chapter items and list from the settings ini, once per
@@ -114,7 +111,7 @@ std::uint64_t LoadChapterSettings(SettingsContext* ctx) {
 }
 
 bool CarriesPresetMark(SettingsContext* ctx) {
-  const SettingsItem* item = CtxFindItem(ctx, kItemChapterNum);
+  const SettingsItem* item = CtxFindItem(ctx, item::wdmChapterNum);
   return item != nullptr && (item->flags & kPresetMarkBits) != 0;
 }
 
@@ -187,7 +184,7 @@ std::uint32_t UcfChaptersOnEvent(SettingsContext* ctx, std::uint32_t code, void*
       return 1;
     }
     case UcfEvMergeChapters:
-      if (CtxGetItemValue(ctx, kItemFuncSelectChapter) != 0) CtxLoadChapterSettings(ctx);
+      if (CtxGetItemValue(ctx, item::kdmFuncSelectChapter) != 0) CtxLoadChapterSettings(ctx);
       return 1;
     case UcfEvSyncLoaded:
       if (IsIniMode(payload)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -13,13 +14,6 @@
 #include "code64/settings/model/model_readers.h"
 
 namespace {
-
-enum : std::uint16_t {
-  kItemCopies = 12,
-  kItemSeparationSheetCycle = 411,
-  kItemUiCtrlCopyGuard = 541,
-  kItemUiCtrlWaterMark = 542,
-};
 
 // The device-font choice and the page that always locks it.
 constexpr std::uint16_t kDeviceFontChoice = 2384;
@@ -49,8 +43,8 @@ void SetShowState(ControlEntry* control) {
 }
 
 void SyncSeparationCycle(SettingsContext* ctx) {
-  const auto copies = static_cast<std::int16_t>(CtxGetItemValue(ctx, kItemCopies));
-  if (copies > 0) CtxSetItemValue(ctx, kItemSeparationSheetCycle, static_cast<std::uint16_t>(copies));
+  const auto copies = static_cast<std::int16_t>(CtxGetItemValue(ctx, item::dmCopies));
+  if (copies > 0) CtxSetItemValue(ctx, item::kdmSeparationSheetCycle, static_cast<std::uint16_t>(copies));
 }
 
 // The model default of the resolution item, as a stored value when the item
@@ -124,8 +118,10 @@ std::uint32_t JobEvent(SettingsContext* ctx, std::uint32_t code, void* payload, 
       auto* e = static_cast<UcfRefreshControlEvent*>(payload);
       if (e == nullptr || e->page == nullptr || e->control == nullptr || e->page->pageId != kEditPage) return 1;
       const std::uint16_t id = e->control->controlId;
-      if (CtxGetItemValue(ctx, kItemUiCtrlCopyGuard) != 0 && InList(kCopyGuardControls, id)) SetShowState(e->control);
-      if (CtxGetItemValue(ctx, kItemUiCtrlWaterMark) != 0 && InList(kWaterMarkControls, id)) SetShowState(e->control);
+      if (CtxGetItemValue(ctx, item::kdmFunc2SelectUICtrlCopyGuard) != 0 && InList(kCopyGuardControls, id))
+        SetShowState(e->control);
+      if (CtxGetItemValue(ctx, item::kdmFunc2SelectUICtrlWaterMark) != 0 && InList(kWaterMarkControls, id))
+        SetShowState(e->control);
       return 1;
     }
     case UcfEvControlOwnChange: {

@@ -7,6 +7,7 @@
 
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/static_tables.h"
@@ -26,26 +27,22 @@ struct RememberRow {
   std::uint16_t info, item;
 };
 constexpr RememberRow kRemembered[] = {
-    {1202, 13},     // wdmLock001Info := dmDefaultSource
-    {1203, 54},     // wdmLock002Info := kdmMediaType
-    {1204, 91},     // wdmLock003Info := kdmNUPPOSTKind
-    {1207, 209},    // wdmLock006Info := kdmPrnMethod
-    {1208, 10434},  // wdmLock007Info := kdmLockDstResolutionBoth
-    {1209, 15},     // wdmLock008Info := dmColor
+    {item::wdmLock001Info, item::dmDefaultSource},          {item::wdmLock002Info, item::kdmMediaType},
+    {item::wdmLock003Info, item::kdmNUPPOSTKind},           {item::wdmLock006Info, item::kdmPrnMethod},
+    {item::wdmLock007Info, item::kdmLockDstResolutionBoth}, {item::wdmLock008Info, item::dmColor},
 };
 
 using CarryRow = UcfLockCarryRow;
 constexpr CarryRow kPresetCarry[] = {
-    {10419, {13, 0, 0}},      // tray: dmDefaultSource
-    {10420, {54, 0, 0}},      // media: kdmMediaType
-    {10421, {56, 91, 92}},    // n-up: kdmFuncSelectNup, kdmNUPPOSTKind, kdmNUPType
-    {10423, {58, 94, 0}},     // duplex: kdmFuncSelectDuplex, kdmDuplexType
-    {10424, {209, 0, 0}},     // print type: kdmPrnMethod
-    {10426, {15, 0, 0}},      // colour: dmColor
+    {item::kdmLock000InfoBitTray, {item::dmDefaultSource, 0, 0}},                                        // tray
+    {item::kdmLock000InfoBitMedia, {item::kdmMediaType, 0, 0}},                                          // media
+    {item::kdmLock000InfoBitNupKind, {item::kdmFuncSelectNup, item::kdmNUPPOSTKind, item::kdmNUPType}},  // n-up
+    {item::kdmLock000InfoBitDuplex, {item::kdmFuncSelectDuplex, item::kdmDuplexType, 0}},                // duplex
+    {item::kdmLock000InfoBitPrintType, {item::kdmPrnMethod, 0, 0}},                                      // print type
+    {item::kdmLock001InfoBitColor, {item::dmColor, 0, 0}},                                               // colour
 };
-constexpr std::uint16_t kLockResolution = 10425;
-constexpr std::uint16_t kItemResolutionBoth = 152, kItemResolutionW = 38, kItemResolutionH = 39;
-constexpr CarryRow kQualityCarry = {kLockResolution, {kItemResolutionBoth, kItemResolutionW, kItemResolutionH}};
+constexpr CarryRow kQualityCarry = {item::kdmLock000InfoBitResolution,
+                                    {item::kdmDstResolutionBoth, item::kdmDstResolutionW, item::kdmDstResolutionH}};
 // Stored values and paths are read with at most 260 characters.
 constexpr DWORD kValueChars = 261;
 
@@ -128,11 +125,11 @@ void PresetPass(const LockFile& file, const std::u16string& name, bool locked, c
 bool QualityPass(SettingsContext* ctx, const LockFile& file, std::uint16_t item, bool locked) {
   const std::u16string name = FieldName(ctx, item);
   const std::u16string lockKey = name + u"Lock";
-  const bool both = item == kItemResolutionBoth;
+  const bool both = item == item::kdmDstResolutionBoth;
   if (both && !file.Has(name)) return false;
   const std::uint64_t code = CtxGetItemValue(ctx, item);
   const std::u16string value = Decimal(code);
-  const std::u16string names[2] = {FieldName(ctx, kItemResolutionW), FieldName(ctx, kItemResolutionH)};
+  const std::u16string names[2] = {FieldName(ctx, item::kdmDstResolutionW), FieldName(ctx, item::kdmDstResolutionH)};
   std::u16string dpi[2];
   if (both) {
     const ResolutionRow* row = MdlFindResolutionByCode(static_cast<std::uint32_t>(code));
@@ -191,7 +188,7 @@ void UcfLockIntoPresets(SettingsContext* ctx) {
 int UcfLockIntoQualitySets(SettingsContext* ctx) {
   EnvDriverMutexScope lock(ctx);
   const std::int32_t n = PrsGetQualityCount(ctx);
-  const bool locked = CtxGetItemValue(ctx, kLockResolution) != 0;
+  const bool locked = CtxGetItemValue(ctx, item::kdmLock000InfoBitResolution) != 0;
   auto pass = [&](std::uint16_t item) {
     for (std::int32_t i = 0; i < n; ++i) {
       LockFile file(ctx, QualityPath(ctx, i).c_str());
@@ -199,9 +196,9 @@ int UcfLockIntoQualitySets(SettingsContext* ctx) {
     }
     return true;
   };
-  if (pass(kItemResolutionBoth)) return 1;
-  pass(kItemResolutionW);
-  pass(kItemResolutionH);
+  if (pass(item::kdmDstResolutionBoth)) return 1;
+  pass(item::kdmDstResolutionW);
+  pass(item::kdmDstResolutionH);
   return 0;
 }
 

@@ -3,16 +3,17 @@
 #pragma once
 #include <cstdint>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/context/settings_items.h"
 
 enum : std::uint16_t {
-  kItemAdjustMode = 128,
-  kItemAdjustObject = 129,
-  kItemColorMatchingMode = 133,
-  kItemColorMatchingText = 961,
-  kItemColorMatchingLine = 962,
-  kItemColorMatchingImage = 963,
+  kItemAdjustMode = item::kdmAdjustMode,
+  kItemAdjustObject = item::kdmAdjustObject,
+  kItemColorMatchingMode = item::kdmColorMatchingMode,
+  kItemColorMatchingText = item::wdmColorMatchingText,
+  kItemColorMatchingLine = item::wdmColorMatchingLine,
+  kItemColorMatchingImage = item::wdmColorMatchingImage,
 };
 
 struct CmmSelectionItem {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_validation.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_items.h"
@@ -18,38 +19,21 @@
 
 namespace {
 
-enum CheckedItem : std::uint16_t {
-  kItemOrientation = 7,
-  kItemPrintQuality = 14,
-  kItemYResolution = 17,
-  kItemDstResolutionW = 38,
-  kItemDstResolutionH = 39,
-  kItemFuncSelectNup = 56,
-  kItemDstResolutionBoth = 152,
-  kItemNupPostKind = 91,
-  kItemNupType = 92,
-  kItemColorMatchingMode = 133,
-  kItemColorMode = 134,
-  kItemUserPrintMacro = 179,
-  kItemColorMatchingText = 961,
-  kItemColorMatchingImage = 963,
-};
-
 // The switch item of an item that is checked only while its switch is on;
 // 0 for every other item. Every choice check asks, so the answer is one
 // jump rather than a walk.
 constexpr std::uint16_t SwitchOf(std::uint16_t itemId) {
   switch (itemId) {
-    case 94:  // kdmDuplexType
-      return 58;  // kdmFuncSelectDuplex
-    case 120:  // kdmPunchType
-      return 62;  // kdmFuncSelectPunch
-    case 121:  // kdmStapleType
-      return 63;  // kdmFuncSelectStaple
-    case 511:  // kdmFoldType
-      return 78;  // kdmFuncSelectFold
-    case 522:  // kdmCopyProtectTileMask
-      return 516;  // kdmCopyProtectFuncSelectMaskPattern
+    case item::kdmDuplexType:
+      return item::kdmFuncSelectDuplex;
+    case item::kdmPunchType:
+      return item::kdmFuncSelectPunch;
+    case item::kdmStapleType:
+      return item::kdmFuncSelectStaple;
+    case item::kdmFoldType:
+      return item::kdmFuncSelectFold;
+    case item::kdmCopyProtectTileMask:
+      return item::kdmCopyProtectFuncSelectMaskPattern;
     default:
       return 0;
   }
@@ -59,7 +43,7 @@ constexpr std::uint16_t SwitchOf(std::uint16_t itemId) {
 constexpr std::uint32_t kProfileFirst = 200, kProfileLast = 215;
 
 bool IsColorMatchingItem(std::uint16_t id) {
-  return id == kItemColorMatchingMode || (id >= kItemColorMatchingText && id <= kItemColorMatchingImage);
+  return id == item::kdmColorMatchingMode || (id >= item::wdmColorMatchingText && id <= item::wdmColorMatchingImage);
 }
 
 // The value id a choice list is searched for: through the item's value map
@@ -124,23 +108,23 @@ bool SwitchOn(SettingsContext* ctx, std::uint16_t switchId) {
 // kdmNUPPOSTKind to it; a disabled candidate of the current kind moves the
 // type to the kind's first layout for the orientation.
 void RepairNupType(SettingsContext* ctx, const ItemNode* node, std::uint32_t value, std::uint32_t id) {
-  if (!SwitchOn(ctx, kItemFuncSelectNup)) return;
+  if (!SwitchOn(ctx, item::kdmFuncSelectNup)) return;
   const std::int32_t kind = DmNupTypeToKind(static_cast<std::int32_t>(value), nullptr);
-  const bool portrait = CtxGetItemValue(ctx, kItemOrientation) == 1;
+  const bool portrait = CtxGetItemValue(ctx, item::dmOrientation) == 1;
   const std::uint32_t first = portrait ? 1 : 3;
   const bool disabled = RuleIsDisabled(node, static_cast<std::uint16_t>(id), ctx) != 0;
-  const auto post = static_cast<std::int32_t>(CtxGetItemValue(ctx, kItemNupPostKind));
+  const auto post = static_cast<std::int32_t>(CtxGetItemValue(ctx, item::kdmNUPPOSTKind));
   const bool known = post == 1 || (post >= 2 && post <= 4) || post == 9 || post == 10 || post == 11;
   if (!known) return;
   if (kind != post) {
-    if (kind != 0) CtxSetItemValue(ctx, kItemNupPostKind, static_cast<std::uint32_t>(kind));
-    if (post != 1 && kind == 1) CtxSetItemValue(ctx, kItemNupType, first);
+    if (kind != 0) CtxSetItemValue(ctx, item::kdmNUPPOSTKind, static_cast<std::uint32_t>(kind));
+    if (post != 1 && kind == 1) CtxSetItemValue(ctx, item::kdmNUPType, first);
     return;
   }
   if (!disabled) return;
-  if (post == 1) CtxSetItemValue(ctx, kItemNupType, first);
-  if (post == 10) CtxSetItemValue(ctx, kItemNupType, portrait ? 161 : 163);
-  if (post == 11) CtxSetItemValue(ctx, kItemNupType, portrait ? 129 : 130);
+  if (post == 1) CtxSetItemValue(ctx, item::kdmNUPType, first);
+  if (post == 10) CtxSetItemValue(ctx, item::kdmNUPType, portrait ? 161 : 163);
+  if (post == 11) CtxSetItemValue(ctx, item::kdmNUPType, portrait ? 129 : 130);
 }
 
 // The part of the choice check that reads only the value, the item's value
@@ -162,7 +146,7 @@ int ChoiceListVerdict(SettingsContext* ctx, const SettingsItem* item, std::uint1
 
 // Values the driver writes itself pass, whatever the model says.
 int DriverValueVerdict(std::uint16_t itemId, std::uint32_t value, int verdict) {
-  if ((itemId == kItemUserPrintMacro && value == 160) || (itemId == kItemColorMode && value == 255)) {
+  if ((itemId == item::kdmUserPrintMacro && value == 160) || (itemId == item::kdmColorMode && value == 255)) {
     return DmVerdictAllowed;
   }
   return verdict;
@@ -174,7 +158,7 @@ int CheckChoice(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, S
   const int listed = ChoiceListVerdict(ctx, item, itemId, value, MdlNodeData(node), &id);
   if (listed != kChoiceByRules) return listed;
   const auto valueId = static_cast<std::uint16_t>(id);
-  if (itemId == kItemNupType) {
+  if (itemId == item::kdmNUPType) {
     RepairNupType(ctx, node, value, id);
     return DmVerdictAllowed;
   }
@@ -236,7 +220,7 @@ bool FixedChoiceVerdict(const SettingsItem* item, std::uint16_t itemId, std::uin
   *verdict = ChoiceListVerdict(nullptr, item, itemId, value, MdlNodeData(node), &id);
   if (*verdict == kChoiceByRules) {
     const auto valueId = static_cast<std::uint16_t>(id);
-    if (itemId == kItemNupType || SwitchOf(itemId) != 0 || RuleDisabledTestEvaluates(node, valueId) ||
+    if (itemId == item::kdmNUPType || SwitchOf(itemId) != 0 || RuleDisabledTestEvaluates(node, valueId) ||
         RuleHiddenTestEvaluates(node, valueId)) {
       return false;
     }
@@ -285,8 +269,8 @@ void ChoicePasses(const SettingsItem* item, const ItemNode* node, DmFixedPasses*
   if (IsColorMatchingItem(itemId)) {
     for (std::uint32_t v = kProfileFirst; v <= kProfileLast; ++v) candidates.push_back(v);
   }
-  if (itemId == kItemUserPrintMacro) candidates.push_back(160);
-  if (itemId == kItemColorMode) candidates.push_back(255);
+  if (itemId == item::kdmUserPrintMacro) candidates.push_back(160);
+  if (itemId == item::kdmColorMode) candidates.push_back(255);
   for (const std::uint32_t value : candidates) {
     int verdict = DmVerdictNotAllowed;
     if (!FixedChoiceVerdict(item, itemId, value, node, &verdict) || !Passes(verdict)) continue;
@@ -299,7 +283,7 @@ void ChoicePasses(const SettingsItem* item, const ItemNode* node, DmFixedPasses*
 // item whose list follows the orientation: the N-up type is repaired, and
 // the duplex, punch and staple types judged by rules, only while it is on.
 std::uint16_t OffSwitchOf(std::uint16_t itemId) {
-  return itemId == kItemNupType ? std::uint16_t{kItemFuncSelectNup} : SwitchOf(itemId);
+  return itemId == item::kdmNUPType ? std::uint16_t{item::kdmFuncSelectNup} : SwitchOf(itemId);
 }
 
 // The two lists of a map whose active list follows the orientation: the
@@ -451,12 +435,12 @@ void RuleApplyItem(SettingsContext* ctx, std::uint16_t itemId) {
 int DmCanCollate(SettingsContext* ctx) { return CtxIsSortAvailable(ctx); }
 
 std::uint32_t DmAllowedResolutionCode(SettingsContext* ctx, std::int32_t xDpi) {
-  SettingsItem* item = CtxFindItem(ctx, kItemDstResolutionBoth);
+  SettingsItem* item = CtxFindItem(ctx, item::kdmDstResolutionBoth);
   if (item == nullptr || xDpi <= 0) return 0;
   const auto width = static_cast<std::uint32_t>(xDpi);
   for (std::uint16_t code = MdlFindResolutionByWidth(width); code != 0;
        code = MdlFindNextResolutionByWidth(width, code)) {
-    if (DmIsValueAllowed(item, kItemDstResolutionBoth, code, ctx) != 0) return code;
+    if (DmIsValueAllowed(item, item::kdmDstResolutionBoth, code, ctx) != 0) return code;
   }
   return 0;
 }
@@ -465,26 +449,27 @@ std::uint32_t DmAllowedResolutionCode(SettingsContext* ctx, std::int32_t xDpi) {
 // command must tell one resolution: the header sends the command text of
 // the resolution code, the others read the resolution in dots per inch.
 void DmSyncResolutionCode(SettingsContext* ctx, std::int32_t dpi) {
-  if (MdlFindItemNode(kItemDstResolutionBoth, ctx) == nullptr) return;
-  const ResolutionRow* row = MdlFindResolutionByCode(static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemDstResolutionBoth)));
+  if (MdlFindItemNode(item::kdmDstResolutionBoth, ctx) == nullptr) return;
+  const ResolutionRow* row =
+      MdlFindResolutionByCode(static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmDstResolutionBoth)));
   if (row != nullptr && row->xDpi == dpi) return;
   const std::uint32_t code = DmAllowedResolutionCode(ctx, dpi);
-  if (code != 0) CtxSetItemValue(ctx, kItemDstResolutionBoth, code);
+  if (code != 0) CtxSetItemValue(ctx, item::kdmDstResolutionBoth, code);
 }
 
 void DmSyncResolutionFromQuality(BYTE*, SettingsContext* ctx) {
-  const std::uint64_t quality = CtxGetItemValue(ctx, kItemPrintQuality);
-  CtxSetItemValue(ctx, kItemYResolution, quality);
-  CtxSetItemValue(ctx, kItemDstResolutionW, quality);
-  CtxSetItemValue(ctx, kItemDstResolutionH, quality);
+  const std::uint64_t quality = CtxGetItemValue(ctx, item::dmPrintQuality);
+  CtxSetItemValue(ctx, item::dmYResolution, quality);
+  CtxSetItemValue(ctx, item::kdmDstResolutionW, quality);
+  CtxSetItemValue(ctx, item::kdmDstResolutionH, quality);
   DmSyncResolutionCode(ctx, static_cast<std::int32_t>(quality));
 }
 
 void DmSyncResolutionFromDst(BYTE*, SettingsContext* ctx) {
-  const std::uint64_t resolution = CtxGetItemValue(ctx, kItemDstResolutionW);
-  CtxSetItemValue(ctx, kItemDstResolutionH, resolution);
-  CtxSetItemValue(ctx, kItemPrintQuality, resolution);
-  CtxSetItemValue(ctx, kItemYResolution, resolution);
+  const std::uint64_t resolution = CtxGetItemValue(ctx, item::kdmDstResolutionW);
+  CtxSetItemValue(ctx, item::kdmDstResolutionH, resolution);
+  CtxSetItemValue(ctx, item::dmPrintQuality, resolution);
+  CtxSetItemValue(ctx, item::dmYResolution, resolution);
   DmSyncResolutionCode(ctx, static_cast<std::int32_t>(resolution));
 }
 

@@ -372,8 +372,8 @@ TEST(SheetPages, AlteredSourcesFailNamingPageAndControl) {
        "page 1022 control 2322: display-unit flag on a control that shows no length"},
       // A length in dots edited without display units stores what is typed
       // as dots: an edit on a finishing-page row, a spin on the margin dialog.
-      {"margin edit in dots", 1004, "3303 KPD_IDC_FINISH_CHOICE_OUTPUT 48 kdmOutputTrayID 188 76 55 80",
-       "3303 KPD_IDC_FINISH_EDIT_MARGIN_ODD 63 kdmMarginOdd 188 76 45 13",
+      {"margin edit in dots", 1004, "3303 KPD_IDC_FINISH_CHOICE_OUTPUT 48 kdmOutputTrayID 182 76 61 80",
+       "3303 KPD_IDC_FINISH_EDIT_MARGIN_ODD 63 kdmMarginOdd 182 76 45 13",
        "page 1004 control 3303: a length in dots shown without display units"},
       {"shift spin in dots", 1024, "buddy=2396 flags=0x80000000", "buddy=2396",
        "page 1024 control 3920: a length in dots shown without display units"},

@@ -68,11 +68,23 @@ std::uint64_t SelectedPreset(SettingsContext* ctx, SettingsItem** item) {
   return *item != nullptr ? CtxReadItemValue(ctx, *item) : 0;
 }
 
+// The selection before a change, with its item: the item table's rows stay
+// where they are for the change, so the row found before is read after.
+struct PresetBefore {
+  SettingsItem* item = nullptr;
+  std::uint64_t value = 0;
+};
+PresetBefore PresetBeforeChange(SettingsContext* ctx) {
+  PresetBefore before;
+  before.value = SelectedPreset(ctx, &before.item);
+  return before;
+}
+
 // When the selected preset moved, the new one is applied and the page's
 // preset list follows; true when it moved.
-bool PresetFollowUp(SettingsContext* ctx, PageDescriptor* page, std::uint64_t before) {
-  SettingsItem* item = nullptr;
-  if (SelectedPreset(ctx, &item) == before || item == nullptr) return false;
+bool PresetFollowUp(SettingsContext* ctx, PageDescriptor* page, const PresetBefore& before) {
+  SettingsItem* item = before.item;
+  if (item == nullptr || CtxReadItemValue(ctx, item) == before.value) return false;
   const std::uint64_t now = CtxReadItemValueId(ctx, item);
   const auto index = static_cast<std::uint16_t>(now - kPresetFirstValue);
   PrsApplyPresetIndex(ctx, index);
@@ -98,7 +110,7 @@ bool InformsOnly(SettingsContext* ctx, const AlertRow* row) {
 // What an answered alert does to the change: kept (0) or refused (1), the
 // alert's action for the answer run either way.
 int SettleAlert(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, const AlertRow* row, int answer,
-                bool setValue, std::uint64_t old, std::uint64_t before) {
+                bool setValue, std::uint64_t old, const PresetBefore& before) {
   const auto* node = static_cast<const ItemNode*>(control->node);
   const auto reply = static_cast<std::uint16_t>(answer);
   if (InformsOnly(ctx, row)) {
@@ -148,22 +160,23 @@ int DlgOnValueChanged(SettingsContext* ctx, PageDescriptor* page, ControlEntry* 
   if (page == nullptr || control == nullptr) return 0;
   DlgUpdateTooltip(ctx, nullptr, page->hwnd, 0, 0);
   const bool setValue = mode == 1;
+  // A node without alerts has none to hold: its change stands.
+  const AlertRow* alerts = control->node != nullptr ? AlertsOf(control->node) : nullptr;
   std::uint64_t old = 0;
   if (setValue) {
     // Only an alert can put the value back: a node without alerts does not
     // need the old one.
-    if (control->node != nullptr && AlertsOf(control->node) != nullptr) old = UiGetControlValue(ctx, control);
+    if (alerts != nullptr) old = UiGetControlValue(ctx, control);
     UiSetControlValue(ctx, control, valueId);
   }
   if (control->node == nullptr) return 0;
-  SettingsItem* presetItem = nullptr;
-  const std::uint64_t before = SelectedPreset(ctx, &presetItem);
-  if (ActiveAlert(ctx, control->node) == 0) {
+  const PresetBefore before = PresetBeforeChange(ctx);
+  if (alerts == nullptr || ActiveAlert(ctx, control->node) == 0) {
     DlgResolveConflict(ctx, page, control->node, control->eventCode);
     PresetFollowUp(ctx, page, before);
     return 0;
   }
-  const AlertRow* row = UiFirstActiveConflict(AlertsOf(control->node), ctx);
+  const AlertRow* row = UiFirstActiveConflict(alerts, ctx);
   if (row == nullptr) return 0;
   // A numeric edit's box waits until the edit lost the focus: the answer,
   // and with it the value to put back, travel with message 32769.
@@ -184,8 +197,7 @@ void DlgShowPendingAlert(SettingsContext* ctx, PageDescriptor* page, WPARAM wPar
   ControlEntry* control =
       page != nullptr ? CtxFindControlById(ctx, page, static_cast<std::int16_t>(LOWORD(wParam))) : nullptr;
   if (control == nullptr || row == nullptr) return;
-  SettingsItem* presetItem = nullptr;
-  const std::uint64_t before = SelectedPreset(ctx, &presetItem);
+  const PresetBefore before = PresetBeforeChange(ctx);
   const int answer = DlgShowAlert(ctx, row, page->hwnd);
   if (control->node != nullptr) {
     SettleAlert(ctx, page, control, row, answer, (wParam & kPendingHasOld) != 0,

@@ -1,4 +1,5 @@
-# Checks that the driver DLLs, kvdlhost and their tests name settings items by the
+# Checks that the driver DLLs, the settings library's context and model,
+# kvdlhost and their tests name settings items by the
 # generated item_ids.h instead of retyping ids: it fails on
 # - a constant whose name holds "Item" defined as a number that is an item id
 #   (kItemPaperSize = 8),
@@ -19,6 +20,17 @@ set(kAllowed
   SyncItem           # a kind of stored place
   kJobItemTextBytes  # a buffer size
   kItemTextChars     # a buffer size
+  kMaxItemChars      # a buffer size
+  kFreeSizeSlotItems     # items per free-size slot
+  kFreeSizeItemsPerSlot  # items per free-size slot
+  kFirstHighItemId   # where the item table's high rows start
+  kNodeItemId        # an offset in a model image's item node
+  AppendItemText     # a kind of resource-string decoration
+  UcfEvSyncSaveItem  # module event codes
+  UcfEvSyncLoadItem
+  UcfEvTransferItem
+  Item               # record, rule-name and command kinds
+  ItemRef            # a kind of rule cell
 )
 
 file(STRINGS "${SOURCE_DIR}/src/code64/settings/context/item_ids.h" id_lines
@@ -34,7 +46,8 @@ endif()
 
 set(item_calls "Reapply|StValue|CtxSetItemValue|CtxGetItemValue|CtxGetItemValueExact|CtxFindItem|CtxDisplayUnitsToItem|CtxItemToDisplayUnits|CtxSetItemValueId|CtxGetItemValueId|CtxGetItemValueIdExact|CtxGetItemName|ApiIsItemOffered|ApiIsItemShown|ApiAdjustedItem|ApiObjectItem")
 set(sources "")
-foreach(dir IN ITEMS src/code64/exclude src/code64/gr64 src/code64/ui64 tests/code64/exclude tests/code64/gr64
+foreach(dir IN ITEMS src/code64/exclude src/code64/gr64 src/code64/ui64
+                    src/code64/settings/context src/code64/settings/model tests/code64/exclude tests/code64/gr64
                     tests/code64/ui64 tools tests/tools)
   file(GLOB_RECURSE found "${SOURCE_DIR}/${dir}/*.cpp" "${SOURCE_DIR}/${dir}/*.h")
   list(APPEND sources ${found})

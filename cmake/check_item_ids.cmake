@@ -1,4 +1,4 @@
-# Checks that the driver DLLs, the job-settings library, kvdlhost, the
+# Checks that the driver DLLs, the whole settings library, kvdlhost, the
 # benchmarks and the tests name settings items by the generated item_ids.h
 # instead of retyping ids: it fails on
 # - a constant whose name holds "Item" defined as a number that is an item id
@@ -26,6 +26,17 @@ set(kAllowed
   kEventSaveItem          # an event code
   kEventLoadItem          # an event code
   kSlotToSourceItems      # a slot of the free-size lists
+  kMaxItemChars      # a buffer size
+  kFreeSizeSlotItems     # items per free-size slot
+  kFreeSizeItemsPerSlot  # items per free-size slot
+  kFirstHighItemId   # where the item table's high rows start
+  kNodeItemId        # an offset in a model image's item node
+  AppendItemText     # a kind of resource-string decoration
+  UcfEvSyncSaveItem  # module event codes
+  UcfEvSyncLoadItem
+  UcfEvTransferItem
+  Item               # record, rule-name and command kinds
+  ItemRef            # a kind of rule cell
 )
 
 file(STRINGS "${SOURCE_DIR}/src/code64/settings/context/item_ids.h" id_lines
@@ -41,8 +52,9 @@ endif()
 
 set(item_calls "Reapply|StValue|CtxSetItemValue|CtxGetItemValue|CtxGetItemValueExact|CtxFindItem|CtxDisplayUnitsToItem|CtxItemToDisplayUnits|CtxSetItemValueId|CtxGetItemValueId|CtxGetItemValueIdExact|CtxGetItemName|ApiIsItemOffered|ApiIsItemShown|ApiAdjustedItem|ApiObjectItem")
 set(sources "")
-foreach(dir IN ITEMS src/code64/exclude src/code64/gr64 src/code64/ui64 src/code64/settings/jobsettings tests/code64/exclude
-                    tests/code64/gr64 tests/code64/ui64 tools tests/tools bench)
+foreach(dir IN ITEMS src/code64/exclude src/code64/gr64 src/code64/ui64 src/code64/settings/context
+                    src/code64/settings/model src/code64/settings/jobsettings tests/code64/exclude tests/code64/gr64
+                    tests/code64/ui64 tools tests/tools bench)
   file(GLOB_RECURSE found "${SOURCE_DIR}/${dir}/*.cpp" "${SOURCE_DIR}/${dir}/*.h")
   list(APPEND sources ${found})
 endforeach()

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_file_gates.h"
 #include "code64/settings/context/settings_lookup.h"
@@ -169,7 +170,7 @@ TEST_F(GatesTest, TypeGateFollowsTheTintBlockFunction) {
   ASSERT_NE(ctx->block, nullptr);
   const std::u16string qsr = u"C:\\_kvdl\\a.qsr", qsd = u"C:\\_kvdl\\a.qsd", txt = u"C:\\_kvdl\\a.txt";
   EXPECT_EQ(QstCheckTypeGate(txt.c_str(), ctx), 1);
-  CtxSetItemValue(ctx, kItemFunc2SelectTintBlockUI, 1);
+  CtxSetItemValue(ctx, item::kdmFunc2SelectTintBlockUI, 1);
   EXPECT_EQ(QstCheckTypeGate(txt.c_str(), ctx), 0);
   EXPECT_EQ(QstCheckTypeGate(u"C:\\_kvdl\\a.qsq", ctx), 0);
   EXPECT_EQ(QstCheckTypeGate(qsr.c_str(), ctx), 1);

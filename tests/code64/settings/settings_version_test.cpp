@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_version.h"
@@ -41,9 +42,9 @@ struct StepLog {
   static inline std::vector<std::uint64_t> steps;
   static inline std::uint64_t jumpAt = 0;
   static void Take(SettingsContext* ctx, std::int32_t) {
-    const std::uint64_t step = CtxGetItemValue(ctx, kItemConvertVersion);
+    const std::uint64_t step = CtxGetItemValue(ctx, item::wdmConvertVersion);
     steps.push_back(step);
-    if (step == jumpAt) CtxSetItemValue(ctx, kItemConvertVersion, 322);
+    if (step == jumpAt) CtxSetItemValue(ctx, item::wdmConvertVersion, 322);
   }
 };
 
@@ -73,7 +74,7 @@ TEST(SettingsVersion, ConversionStepsRunOncePerStep) {
 
 TEST(SettingsVersion, ModelWithoutTheRuleConvertsNothing) {
   ModelContext m("*OpenUI *KPD_Copies: Numeric\n*NumericValue: \"0 3 1 999\"\n*CloseUI\n");
-  CtxSetItemValue(m.ctx(), kItemConvertVersion, 0);
+  CtxSetItemValue(m.ctx(), item::wdmConvertVersion, 0);
   // The symbol exists, the model has no rule for it: the steps still walk
   // but nothing is applied.
   EXPECT_EQ(CtxRunConvertSteps(318, 322, m.ctx()), 1);

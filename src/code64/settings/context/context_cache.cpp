@@ -5,6 +5,7 @@
 
 #include "code64/settings/context/context_internal.h"
 #include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr int kTables = 2;  // index 0: device capabilities (lock 1), 1: all others (lock 2)
 constexpr int kSlots = 2;
 constexpr DWORD kParkMs = 500;
-constexpr std::uint16_t kItemRidIzedir = 704;  // job binder; odd values are never parked
 
 struct CacheSlot {
   SettingsContext* ctx;
@@ -90,7 +90,7 @@ SettingsContext* CtxCacheLookup(HANDLE printer, HANDLE printer2, std::uint16_t f
 void CtxRelease(SettingsContext* ctx, std::uint16_t releaseType) {
   if (ctx == nullptr) return;
   if ((releaseType != CtxReleaseNormal && releaseType != CtxReleaseDevCaps) ||
-      (CtxGetItemValue(ctx, kItemRidIzedir) & 1) != 0) {
+      (CtxGetItemValue(ctx, item::kdmRidIzedir) & 1) != 0) {
     CtxDestroy(ctx, releaseType);
     return;
   }

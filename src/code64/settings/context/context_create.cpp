@@ -6,6 +6,7 @@
 #include "code64/settings/context/context_internal.h"
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/font_buffers.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_tables.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
@@ -88,9 +89,9 @@ struct FontPair {
   std::size_t entrySize;
 };
 constexpr FontPair kFontPairs[] = {
-    {kItemDeviceFontNum, kItemDeviceFont, kDeviceFontEntrySize},
-    {kItemOptionFontNum, kItemOptionFont, kDeviceFontEntrySize},
-    {kItemFontTableNum, kItemFontTable, kFontSubstEntrySize},
+    {item::kdmDeviceFontNum, item::kdmDeviceFont, kDeviceFontEntrySize},
+    {item::kdmOptionFontNum, item::kdmOptionFont, kDeviceFontEntrySize},
+    {item::kdmFontTableNum, item::kdmFontTable, kFontSubstEntrySize},
 };
 
 // The work area of a new context (the template's all-zero image, then the

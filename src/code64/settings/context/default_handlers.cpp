@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_validation.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/settings_items.h"
@@ -10,12 +11,6 @@
 #include "code64/settings/context/units.h"
 
 namespace {
-
-enum : std::uint16_t {
-  kItemPrintQuality = 14,
-  kItemDstResolutionW = 38,
-  kItemLanguageId = 169,
-};
 
 // The largest margin kept: 50 mm in tenths of a millimetre.
 constexpr std::uint32_t kMarginMaxMm10 = 500;
@@ -35,7 +30,7 @@ bool WriteChangesNothing(SettingsContext* ctx, const SettingsItem* item, std::in
   }
   if (ctx == nullptr || ctx->work == nullptr || ctx->work->modified != 1) return false;
   const auto posted = static_cast<std::uint32_t>(item->changeBits & kChangeBitsPostMask);
-  if ((ctx->work->changeFlags & posted) != posted || item->id == kItemScaleH) return false;
+  if ((ctx->work->changeFlags & posted) != posted || item->id == item::kdmScaleH) return false;
   const ValueKind kind = ItemTypeKind(item->type);
   return (kind >= ValueKind::Signed8 && kind <= ValueKind::Unsigned32) || IsBitKind(kind);
 }
@@ -104,9 +99,9 @@ std::int32_t DefPresetNumber(std::uint16_t, std::int32_t value, SettingsItem* it
 std::int32_t DefJobResolution(std::uint16_t itemId, std::int32_t value, SettingsItem* item, std::uint32_t,
                               std::int32_t mode, SettingsContext* ctx) {
   if (mode == DefModeMerge && Allowed(itemId, value)) return 1;
-  const auto quality = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemPrintQuality));
+  const auto quality = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::dmPrintQuality));
   if (DmIsValidPrintQuality(quality, ctx) == 1) return Write(ctx, item, value, quality);
-  const int slot = itemId == kItemDstResolutionW ? DrvConstDstResolutionW : DrvConstDstResolutionH;
+  const int slot = itemId == item::kdmDstResolutionW ? DrvConstDstResolutionW : DrvConstDstResolutionH;
   return Write(ctx, item, value, CtxGetConstNumber(ctx, slot));
 }
 
@@ -124,7 +119,7 @@ std::int32_t DefOutputTray(std::uint16_t, std::int32_t value, SettingsItem* item
 
 std::int32_t DefMargin(std::uint16_t, std::int32_t value, SettingsItem* item, std::uint32_t defaultArg,
                        std::int32_t mode, SettingsContext* ctx) {
-  const auto resolution = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemDstResolutionW));
+  const auto resolution = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmDstResolutionW));
   const std::uint32_t limit = UnitDisplayToDots(static_cast<int>(DisplayUnit::Mm10), kMarginMaxMm10, resolution);
   // A negative margin reads as a huge one and is not kept.
   return KeepOrWrite(static_cast<std::uint32_t>(value) <= limit, mode, ctx, item, value, defaultArg);
@@ -138,7 +133,7 @@ std::int32_t DefInputTray(std::uint16_t, std::int32_t value, SettingsItem* item,
 std::int32_t DefLanguage(std::uint16_t itemId, std::int32_t value, SettingsItem* item, std::uint32_t,
                          std::int32_t mode, SettingsContext* ctx) {
   const bool known = value >= 0 && value <= 0xFFFF && ResIsKnownLanguage(static_cast<std::uint16_t>(value)) != 0;
-  const int slot = itemId == kItemLanguageId ? DrvConstDefLanguageId : DrvConstDefDspLanguageId;
+  const int slot = itemId == item::kdmLanguageID ? DrvConstDefLanguageId : DrvConstDefDspLanguageId;
   return KeepOrWrite(known, mode, ctx, item, value, CtxGetConstNumber(ctx, slot));
 }
 

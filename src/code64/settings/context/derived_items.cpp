@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemSortType = 119;
 constexpr int kAreaWork = 3;
 constexpr std::uint32_t kSaveChangedOnly = 2;
 
@@ -54,7 +54,7 @@ int CtxIsSortAvailable(SettingsContext* ctx) {
   // with room for one value, the layer copies a list of one (answer 0) and
   // only counts a longer one (answer 1), so one question tells.
   std::int32_t first = 0, count = 0;
-  const int answer = list(ctx, kItemSortType, 1, &first, &count);
+  const int answer = list(ctx, item::kdmSortType, 1, &first, &count);
   if (answer == 0) return count == 1 && first != 0 ? 1 : 0;
   return answer == 1 && count > 1 ? 1 : 0;
 }

@@ -13,6 +13,7 @@
 #include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/print_notify.h"
@@ -25,28 +26,6 @@
 #include "platform/win32.h"
 
 namespace {
-
-enum : std::uint16_t {
-  kItemMediaType = 54,            // kdmMediaType
-  kItemMPInputTray = 123,         // kdmMPInputTray
-  kItemCoverInputTray = 125,      // kdmCoverInputTray
-  kItemBackCoverInputTray = 127,  // kdmBackCoverInputTray
-  kItemReverseCoverInputTray = 408,
-  kItemChapterTray = 1003,  // wdmChapterTray
-  kItemPrinterMemory = 10012,
-  kItemMemoryType = 10013,
-  kItemSystemVersion = 10271,
-  kItemEmulationVersion = 10272,
-  kItemOther = 10274,
-  kItemCoverDefTray = 10276,
-  kItemMPDefTray = 10277,
-  kItemChapterDefTray1 = 10278,
-  kItemTrayChapterSep1 = 10285,
-  kItemReverseCoverDefTray = 10288,
-  kItemTrayLockFirst = 10239,  // kdmTrayLock0
-  kItemClearFirst = 10014,
-  kItemClearLast = 10353,
-};
 
 // Allowed-value lists of the items a full query clears first: source
 // options, output options, tray presence and orientation.
@@ -272,8 +251,8 @@ class Fetch {
 
   bool SystemVersion() {
     DeviceList text;
-    ReadInfo(t_, session_, BidiInfoSystemVersion, ItemSize(ctx_, kItemSystemVersion), text);
-    if (text.read == Read::Ok) StoreAnswerText(ctx_, kItemSystemVersion, *text.answer);
+    ReadInfo(t_, session_, BidiInfoSystemVersion, ItemSize(ctx_, item::kdmSystemVersion), text);
+    if (text.read == Read::Ok) StoreAnswerText(ctx_, item::kdmSystemVersion, *text.answer);
     return text.read != Read::Failed;
   }
 
@@ -298,7 +277,7 @@ class Fetch {
   bool Memory() {
     DeviceList list;
     ReadInfo(t_, session_, BidiInfoMemory, 4, list);
-    if (list.read == Read::Ok && list.count >= 1) CtxSetItemValue(ctx_, kItemPrinterMemory, list.at(0) / 1024);
+    if (list.read == Read::Ok && list.count >= 1) CtxSetItemValue(ctx_, item::kdmPrinterMemory, list.at(0) / 1024);
     return list.read != Read::Failed;
   }
 
@@ -313,8 +292,8 @@ class Fetch {
       if (error != kErrorSemIsSet) return;
     }
     if (full) MemoryType();
-    RequestText(BidiRequestEmulationVersion, kItemEmulationVersion);
-    if (full) RequestText(BidiRequestOther, kItemOther);
+    RequestText(BidiRequestEmulationVersion, item::kdmEmulationVersion);
+    if (full) RequestText(BidiRequestOther, item::kdmOther);
   }
 
  private:
@@ -322,7 +301,7 @@ class Fetch {
     std::uint32_t value = 0;
     DWORD needed = 0;
     if (!t_.query(session_, kBidiRequestKind, BidiRequestMemoryType, &value, sizeof value, &needed)) return;
-    CtxSetItemValue(ctx_, kItemMemoryType, needed == 0 || value != 2 ? 1 : 0);
+    CtxSetItemValue(ctx_, item::kdmMemoryType, needed == 0 || value != 2 ? 1 : 0);
   }
 
   void RequestText(DWORD subId, std::uint16_t itemId) {
@@ -386,7 +365,7 @@ bool Fetch::Trays() {
   DefaultTrayList cover, insert, reverse;
   std::uint32_t chapterWords[3] = {};
   BYTE accumulator = 0;
-  SettingsItem* mediaTypeItem = CtxFindItem(ctx_, kItemMediaType);
+  SettingsItem* mediaTypeItem = CtxFindItem(ctx_, item::kdmMediaType);
   for (std::uint32_t i = 0; i < trays.count; ++i) {
     std::uint32_t tray = trays.at(i);
     std::uint16_t presence = TrayItem(TrayFields, tray);
@@ -415,20 +394,20 @@ bool Fetch::Trays() {
     for (std::uint32_t kind = 1; kind <= 3; ++kind) {
       UcfChapterTrayFlagsEvent ask{word, kind, 0};
       SeamSendEvent(ctx_, UcfEvChapterTrayFlags, &ask);
-      if (ask.answer != 0 && lockItem >= kItemTrayLockFirst) {
-        chapterWords[kind - 1] |= 1u << ((lockItem - kItemTrayLockFirst) % 32);
+      if (ask.answer != 0 && lockItem >= item::kdmTrayLock0) {
+        chapterWords[kind - 1] |= 1u << ((lockItem - item::kdmTrayLock0) % 32);
       }
     }
     if (word & kBidiTrayCoverDefault) {
-      CtxSetItemValue(ctx_, kItemCoverDefTray, code);
+      CtxSetItemValue(ctx_, item::kdmCoverDefTray, code);
       cover.Add(tray);
     }
     if (word & kBidiTrayInsertDefault) {
-      CtxSetItemValue(ctx_, kItemMPDefTray, code);
+      CtxSetItemValue(ctx_, item::kdmMPDefTray, code);
       insert.Add(tray);
     }
     if (word & kBidiTrayReverseCoverDefault) {
-      CtxSetItemValue(ctx_, kItemReverseCoverDefTray, code);
+      CtxSetItemValue(ctx_, item::kdmReverseCoverDefTray, code);
       reverse.Add(tray);
     }
     UcfChapterTrayFlagsEvent ask{word, 0, 0};
@@ -440,16 +419,16 @@ bool Fetch::Trays() {
   }
 
   if (details && !batch) {
-    CtxSetItemValue(ctx_, kItemCoverDefTray, cover.TrayCode());
-    CtxSetItemValue(ctx_, kItemMPDefTray, insert.TrayCode());
-    CtxSetItemValue(ctx_, kItemReverseCoverDefTray, reverse.TrayCode());
+    CtxSetItemValue(ctx_, item::kdmCoverDefTray, cover.TrayCode());
+    CtxSetItemValue(ctx_, item::kdmMPDefTray, insert.TrayCode());
+    CtxSetItemValue(ctx_, item::kdmReverseCoverDefTray, reverse.TrayCode());
     if (cover.any) accumulator |= BidiFuncCover;
     if (insert.any) accumulator |= BidiFuncInsert;
     if (reverse.any) accumulator |= BidiFuncReverseCover;
     constexpr BYTE kChapterBits[3] = {BidiFuncChapter1, BidiFuncChapter2, BidiFuncChapter3};
     for (int k = 0; k < 3; ++k) {
       if (chapterWords[k] != 0) accumulator |= kChapterBits[k];
-      CtxSetItemValue(ctx_, static_cast<std::uint16_t>(kItemTrayChapterSep1 + k), chapterWords[k]);
+      CtxSetItemValue(ctx_, static_cast<std::uint16_t>(item::kdmTrayChapterSep1 + k), chapterWords[k]);
     }
   }
   CtxSetBidiFunc(ctx_, batch ? 0 : accumulator);
@@ -460,7 +439,7 @@ bool Fetch::Trays() {
 void ClearQueriedItems(SettingsContext* ctx) {
   for (int row = 0; row < ctx->items->count; ++row) {
     SettingsItem* item = &ctx->items->rows[row];
-    if (item->id < kItemClearFirst || item->id > kItemClearLast) continue;
+    if (item->id < item::kdmSourceOptionTypeDuplex || item->id > item::kdmOutputOption4Type31) continue;
     for (int list : kClearedLists) {
       if (TblIsValueAllowedAt(list, static_cast<std::int32_t>(item->id))) {
         CtxWriteItemValue(ctx, item, 0);
@@ -523,8 +502,8 @@ int QueryDevice(SettingsContext* ctx, std::uint32_t flags) {
   }
   if (answer == 0) {
     // The version texts are emptied.
-    CtxWriteItemValue(ctx, CtxFindItem(ctx, kItemSystemVersion), 0);
-    CtxWriteItemValue(ctx, CtxFindItem(ctx, kItemEmulationVersion), 0);
+    CtxWriteItemValue(ctx, CtxFindItem(ctx, item::kdmSystemVersion), 0);
+    CtxWriteItemValue(ctx, CtxFindItem(ctx, item::kdmEmulationVersion), 0);
   }
   return answer;
 }
@@ -661,10 +640,10 @@ int BidiUpdateBiDirect(SettingsContext* ctx, int queryFlag) {
 void BidiApplyDefaultInsertTrays(SettingsContext* ctx) {
   if (ctx == nullptr) return;
   if (CtxSeams().qstGetBatchInstQst != nullptr && CtxSeams().qstGetBatchInstQst(ctx) != 0) return;
-  std::uint64_t cover = CtxGetItemValue(ctx, kItemCoverDefTray);
-  CtxSetItemValue(ctx, kItemCoverInputTray, cover);
-  CtxSetItemValue(ctx, kItemBackCoverInputTray, cover);
-  CtxSetItemValue(ctx, kItemMPInputTray, CtxGetItemValue(ctx, kItemMPDefTray));
-  CtxSetItemValue(ctx, kItemReverseCoverInputTray, CtxGetItemValue(ctx, kItemReverseCoverDefTray));
-  CtxSetItemValue(ctx, kItemChapterTray, CtxGetItemValue(ctx, kItemChapterDefTray1));
+  std::uint64_t cover = CtxGetItemValue(ctx, item::kdmCoverDefTray);
+  CtxSetItemValue(ctx, item::kdmCoverInputTray, cover);
+  CtxSetItemValue(ctx, item::kdmBackCoverInputTray, cover);
+  CtxSetItemValue(ctx, item::kdmMPInputTray, CtxGetItemValue(ctx, item::kdmMPDefTray));
+  CtxSetItemValue(ctx, item::kdmReverseCoverInputTray, CtxGetItemValue(ctx, item::kdmReverseCoverDefTray));
+  CtxSetItemValue(ctx, item::wdmChapterTray, CtxGetItemValue(ctx, item::kdmChapterDefTray1));
 }

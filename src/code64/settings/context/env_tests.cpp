@@ -5,6 +5,7 @@
 #include <string>
 
 #include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_items.h"
@@ -35,7 +36,6 @@ thread_local CallAnswer t_callAnswer;
 // Bit 0 turns the terminal-services test off; zero in this build.
 constexpr std::uint32_t kEnvOptionWord = 0;
 
-constexpr std::uint16_t kItemLocaleId = 172;  // kdmLocaleID
 
 bool GetExtendedVersion(OSVERSIONINFOEXW* info) {
   std::memset(info, 0, sizeof *info);
@@ -265,7 +265,7 @@ void CtxApplyLocaleDefaults(SettingsContext* ctx) {
     w->defaultUnit = 0;   // millimetres
     w->localeCode = 0;
   }
-  CtxSetItemValue(ctx, kItemLocaleId, w->localeCode);
+  CtxSetItemValue(ctx, item::kdmLocaleID, w->localeCode);
 }
 
 void EnvResetCachedAnswers() {

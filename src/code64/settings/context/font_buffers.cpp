@@ -5,6 +5,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
 
@@ -67,7 +68,7 @@ std::size_t FontBufCount() {
 
 void FontFreeItemLists(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->block == nullptr) return;
-  for (std::uint16_t id : {kItemDeviceFont, kItemOptionFont, kItemFontTable}) {
+  for (std::uint16_t id : {item::kdmDeviceFont, item::kdmOptionFont, item::kdmFontTable}) {
     FontBufFree(static_cast<std::uint32_t>(CtxGetItemValue(ctx, id)));
     CtxSetItemValue(ctx, id, 0);
   }

@@ -4,15 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_context.h"
 
 // Item pairs {count, buffer reference} and the size of one entry.
-inline constexpr std::uint16_t kItemFontTableNum = 10004;
-inline constexpr std::uint16_t kItemFontTable = 10005;
-inline constexpr std::uint16_t kItemDeviceFontNum = 10006;
-inline constexpr std::uint16_t kItemDeviceFont = 10007;
-inline constexpr std::uint16_t kItemOptionFontNum = 10008;
-inline constexpr std::uint16_t kItemOptionFont = 10009;
+inline constexpr std::uint16_t kItemFontTableNum = item::kdmFontTableNum;
+inline constexpr std::uint16_t kItemFontTable = item::kdmFontTable;
+inline constexpr std::uint16_t kItemDeviceFontNum = item::kdmDeviceFontNum;
+inline constexpr std::uint16_t kItemDeviceFont = item::kdmDeviceFont;
+inline constexpr std::uint16_t kItemOptionFontNum = item::kdmOptionFontNum;
+inline constexpr std::uint16_t kItemOptionFont = item::kdmOptionFont;
 inline constexpr std::size_t kFontSubstEntrySize = 128;
 inline constexpr std::size_t kDeviceFontEntrySize = 68;
 

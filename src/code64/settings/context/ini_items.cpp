@@ -5,6 +5,7 @@
 
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/printer_access.h"
@@ -12,12 +13,6 @@
 #include "code64/settings/context/settings_paths.h"
 
 namespace {
-
-enum : std::uint16_t {
-  kItemDriverId = 684,
-  kItemChapterMax = 994,
-  kItemChapterTrayMax = 995,
-};
 
 // The printer-data value "HelpFileName" in the work area's scratch text, or
 // null when it is missing.
@@ -33,7 +28,7 @@ const WCHAR* ReadHelpFileName(SettingsContext* ctx) {
 void CtxLoadDriverId(SettingsContext* ctx) {
   const WCHAR* path = CtxGetDriverIniPath(ctx);
   // A UNC or drive-less path reads nothing (0): the ini reads refuse it.
-  CtxSetItemValue(ctx, kItemDriverId, IniGetInt(CtxGetDriverName(ctx), u"DriverID", 0, path));
+  CtxSetItemValue(ctx, item::kdmDriverID, IniGetInt(CtxGetDriverName(ctx), u"DriverID", 0, path));
 }
 
 void CtxLoadChapterLimits(SettingsContext* ctx) {
@@ -45,8 +40,8 @@ void CtxLoadChapterLimits(SettingsContext* ctx) {
     int byDefault;
     int most;
   };
-  for (const Limit& limit : {Limit{kItemChapterMax, kChapterMaxDefault, kChapterMaxMost},
-                             Limit{kItemChapterTrayMax, kChapterTrayMaxDefault, kChapterTrayMaxDefault}}) {
+  for (const Limit& limit : {Limit{item::wdmChapterMax, kChapterMaxDefault, kChapterMaxMost},
+                             Limit{item::wdmChapterTrayMax, kChapterTrayMaxDefault, kChapterTrayMaxDefault}}) {
     SettingsItem* item = CtxFindItem(ctx, limit.id);
     if (item == nullptr) continue;
     const WCHAR* key = item->iniKey != nullptr ? item->iniKey : CtxGetItemName(ctx, limit.id);

@@ -1,7 +1,7 @@
 // Model-based checks of item values and the public-field validators.
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_validation.h"
 
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/settings_items.h"
@@ -10,20 +10,6 @@
 #include "code64/settings/model/model_readers.h"
 
 namespace {
-
-enum : std::uint16_t {
-  kItemPaperSize = 8,
-  kItemDefaultSource = 13,
-  kItemPrintQuality = 14,
-  kItemColor = 15,
-  kItemDuplex = 16,
-  kItemTTOption = 18,
-  kItemIcmMethod = 27,
-  kItemIcmIntent = 28,
-  kItemMediaType = 29,
-  kItemDitherType = 30,
-  kItemOutPaperSize = 46,
-};
 
 // kdmPresetNo's value ids: 119 to 134 the presets 0 to 15, 118 none.
 constexpr std::uint32_t kPresetIdNone = 118, kPresetIdFirst = 119, kPresetIdLast = 134;
@@ -101,7 +87,7 @@ int ValidateSubject(const Subject& s, std::int16_t itemId, std::uint32_t value, 
   // Output on the input paper size is a way of printing, not a paper: an
   // output list copied from the paper list cannot name it, and it stays as
   // the item's default handler keeps it. A rule that disables it still does.
-  if (id == kItemOutPaperSize && DmIsSameSizeOutPaper(value) != 0 && verdict == DmVerdictNotAllowed) {
+  if (id == item::kdmOutPaperSize && DmIsSameSizeOutPaper(value) != 0 && verdict == DmVerdictNotAllowed) {
     return CtxCheckValid;
   }
   const std::uint32_t flags = MergeFlags(ctx);
@@ -161,7 +147,7 @@ void CtxClampScaleItem(SettingsContext* ctx, SettingsItem* item, std::uint16_t i
   if (item == nullptr) return;
   NumericValueRecord range{};
   const ItemNode* node = MdlFindItemNode(itemId, ctx);
-  const bool scale = itemId == kItemScaleH || itemId == kItemScaleV;
+  const bool scale = itemId == item::kdmScaleH || itemId == item::kdmScaleV;
   if (scale && node != nullptr && KindBase(MdlNodeKind(node)) == KindWord(ModelKind::Numeric) &&
       MdlReadNumericRecord(node, &range)) {
     const auto v = static_cast<std::int32_t>(value);
@@ -172,64 +158,64 @@ void CtxClampScaleItem(SettingsContext* ctx, SettingsItem* item, std::uint16_t i
 }
 
 int DmIsValidTrayFallback(std::uint32_t value) {
-  return (value >= 1 && value <= 15) || InList(kItemDefaultSource, value) ? 1 : 0;
+  return (value >= 1 && value <= 15) || InList(item::dmDefaultSource, value) ? 1 : 0;
 }
 int DmIsValidOrientFallback(std::uint32_t value) { return value == 1 || value == 2 ? 1 : 0; }
 int DmIsValidPaperFallback(std::uint32_t value) {
-  return (value >= 1 && value <= 118) || InList(kItemPaperSize, value) ? 1 : 0;
+  return (value >= 1 && value <= 118) || InList(item::dmPaperSize, value) ? 1 : 0;
 }
-int DmIsValidQualityFallback(std::uint32_t value) { return InList(kItemPrintQuality, value) ? 1 : 0; }
+int DmIsValidQualityFallback(std::uint32_t value) { return InList(item::dmPrintQuality, value) ? 1 : 0; }
 int DmIsValidDuplexFallback(std::uint32_t value) { return value >= 1 && value <= 3 ? 1 : 0; }
 int DmIsValidColorFallback(std::uint32_t value) { return value == 1 || value == 2 ? 1 : 0; }
 int DmIsValidTTFallback(std::uint32_t value) { return value >= 1 && value <= 4 ? 1 : 0; }
 int DmIsValidIcmMethodFallback(std::uint32_t value) {
-  return (value >= 1 && value <= 4) || InList(kItemIcmMethod, value) ? 1 : 0;
+  return (value >= 1 && value <= 4) || InList(item::dmICMMethod, value) ? 1 : 0;
 }
 int DmIsValidIcmIntentFallback(std::uint32_t value) {
-  return value == 1 || value == 2 || InList(kItemIcmIntent, value) ? 1 : 0;
+  return value == 1 || value == 2 || InList(item::dmICMIntent, value) ? 1 : 0;
 }
 int DmIsValidMediaFallback(std::uint32_t value) {
-  return (value >= 1 && value <= 3) || InList(kItemMediaType, value) ? 1 : 0;
+  return (value >= 1 && value <= 3) || InList(item::dmMediaType, value) ? 1 : 0;
 }
 int DmIsValidDitherFallback(std::uint32_t value) {
-  return (value >= 1 && value <= 4) || value == 10 || InList(kItemDitherType, value) ? 1 : 0;
+  return (value >= 1 && value <= 4) || value == 10 || InList(item::dmDitherType, value) ? 1 : 0;
 }
 
 int DmIsValidDefaultSource(std::uint32_t value, SettingsContext* ctx) {
-  return ValidateByChoice(kItemDefaultSource, value, ctx, DmIsValidTrayFallback);
+  return ValidateByChoice(item::dmDefaultSource, value, ctx, DmIsValidTrayFallback);
 }
 int DmIsValidOrientation(std::uint32_t value, SettingsContext* ctx) {
   // The check repairs dmOrientation itself and then answers valid.
-  const int verdict = CtxValidateItemChoice(kItemOrientation, value, ctx);
+  const int verdict = CtxValidateItemChoice(item::dmOrientation, value, ctx);
   if (verdict == CtxCheckValid || verdict == CtxCheckNotValid) return verdict;
   return DmIsValidOrientFallback(value);
 }
 int DmIsModelPaperSize(std::uint32_t value, SettingsContext* ctx) {
-  return ValidateByChoice(kItemPaperSize, value, ctx, nullptr);
+  return ValidateByChoice(item::dmPaperSize, value, ctx, nullptr);
 }
 int DmIsValidPrintQuality(std::uint32_t value, SettingsContext* ctx) {
-  return ValidateByChoice(kItemPrintQuality, value, ctx, DmIsValidQualityFallback);
+  return ValidateByChoice(item::dmPrintQuality, value, ctx, DmIsValidQualityFallback);
 }
 int DmIsValidDuplex(std::uint32_t value, SettingsContext* ctx) {
-  return ValidateByChoice(kItemDuplex, value, ctx, DmIsValidDuplexFallback);
+  return ValidateByChoice(item::dmDuplex, value, ctx, DmIsValidDuplexFallback);
 }
 int DmIsValidColor(std::uint32_t value, SettingsContext* ctx) {
-  return ValidateByChoice(kItemColor, value, ctx, DmIsValidColorFallback);
+  return ValidateByChoice(item::dmColor, value, ctx, DmIsValidColorFallback);
 }
 int DmIsValidTTOption(std::uint32_t value, SettingsContext* ctx) {
-  return ValidateByChoice(kItemTTOption, value, ctx, DmIsValidTTFallback);
+  return ValidateByChoice(item::dmTTOption, value, ctx, DmIsValidTTFallback);
 }
 int DmIsValidIcmMethod(std::uint32_t value, SettingsContext* ctx) {
-  return ValidateByChoice(kItemIcmMethod, value, ctx, DmIsValidIcmMethodFallback);
+  return ValidateByChoice(item::dmICMMethod, value, ctx, DmIsValidIcmMethodFallback);
 }
 int DmIsValidIcmIntent(std::uint32_t value, SettingsContext* ctx) {
-  return ValidateByChoice(kItemIcmIntent, value, ctx, DmIsValidIcmIntentFallback);
+  return ValidateByChoice(item::dmICMIntent, value, ctx, DmIsValidIcmIntentFallback);
 }
 int DmIsValidMediaType(std::uint32_t value, SettingsContext* ctx) {
-  return ValidateByChoice(kItemMediaType, value, ctx, DmIsValidMediaFallback);
+  return ValidateByChoice(item::dmMediaType, value, ctx, DmIsValidMediaFallback);
 }
 int DmIsValidDitherType(std::uint32_t value, SettingsContext* ctx) {
-  return ValidateByChoice(kItemDitherType, value, ctx, DmIsValidDitherFallback);
+  return ValidateByChoice(item::dmDitherType, value, ctx, DmIsValidDitherFallback);
 }
 
 // The slots' codes are one run (slots 1 to 10) and the two current custom
@@ -256,5 +242,5 @@ std::int32_t SlotOfItem(SettingsContext* ctx, std::uint16_t itemId) {
 
 }  // namespace
 
-std::int32_t CtxGetPaperFreeSizeSlot(SettingsContext* ctx) { return SlotOfItem(ctx, kItemPaperSize); }
-std::int32_t CtxGetOutPaperFreeSizeSlot(SettingsContext* ctx) { return SlotOfItem(ctx, kItemOutPaperSize); }
+std::int32_t CtxGetPaperFreeSizeSlot(SettingsContext* ctx) { return SlotOfItem(ctx, item::dmPaperSize); }
+std::int32_t CtxGetOutPaperFreeSizeSlot(SettingsContext* ctx) { return SlotOfItem(ctx, item::kdmOutPaperSize); }

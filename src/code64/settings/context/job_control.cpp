@@ -1,4 +1,5 @@
 // The job-control client: connection, session and attribute transfers.
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 
 #include <cstdio>
@@ -18,11 +19,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemUserCodeGet = 716;  // kdmUserCodeGet
-constexpr std::uint16_t kItemUserCodeDll = 719;  // kdmUserCodeDLL
-constexpr std::uint16_t kItemTelLine = 232;      // kdmTelLine
-constexpr std::uint16_t kItemDriverVersion = 1250;
-constexpr std::uint16_t kItemLanguageId = 169;  // kdmLanguageID
 // Fixed 32-byte text buffers of attributes 7, 256 and 257.
 constexpr std::uint32_t kFixedTextChars = 16;
 // Item text buffers: the largest job-control item holds 193 bytes, so its
@@ -47,10 +43,10 @@ const JcAttributeRow kRows[kJcAttributeCount] = {
     {4, 0x8, 202, JcValueForm::ItemText},        // kdmUserID
     {5, 0x10, 206, JcValueForm::ItemText},       // kdmDocumentName
     {6, 0x20, 231, JcValueForm::ItemText},       // kdmTelNo
-    {7, 0x40, kItemTelLine, JcValueForm::TelLine},
+    {7, 0x40, item::kdmTelLine, JcValueForm::TelLine},
     {8, 0x80, 208, JcValueForm::ItemText},       // kdmStoredPassword
     {256, 0x100, 0, JcValueForm::DriverKind},
-    {257, 0x200, kItemDriverVersion, JcValueForm::DriverVersion},
+    {257, 0x200, item::wdmDriverVersion, JcValueForm::DriverVersion},
     {258, 0x400, 0, JcValueForm::Language},
     {9, 0x800, 1112, JcValueForm::ItemText},     // wdmAuthenticationUserName
     {10, 0x1000, 1113, JcValueForm::ItemText},   // wdmAuthenticationPassword
@@ -75,7 +71,7 @@ std::uint32_t LastErrorOr(std::uint32_t fallback) {
 // language, 0 for a language without a Windows id.
 std::uint32_t WindowsLanguageId(SettingsContext* ctx) {
   std::uint16_t sub = 0;
-  std::uint16_t primary = ResGetPrimaryLangId(static_cast<std::uint16_t>(CtxGetItemValue(ctx, kItemLanguageId)), &sub);
+  std::uint16_t primary = ResGetPrimaryLangId(static_cast<std::uint16_t>(CtxGetItemValue(ctx, item::kdmLanguageID)), &sub);
   return static_cast<std::uint32_t>(sub) * 1024 + primary;
 }
 
@@ -92,8 +88,8 @@ bool ParseDecimal(const WCHAR* text, std::uint32_t* out) {
 }
 
 void ClearUserCodeFlags(SettingsContext* ctx) {
-  CtxSetItemValue(ctx, kItemUserCodeGet, 0);
-  CtxSetItemValue(ctx, kItemUserCodeDll, 0);
+  CtxSetItemValue(ctx, item::kdmUserCodeGet, 0);
+  CtxSetItemValue(ctx, item::kdmUserCodeDLL, 0);
 }
 
 // Walks the rows in table order and applies op to each masked one.
@@ -148,7 +144,7 @@ namespace {
 // 0 without a model.
 void ResetTelLine(SettingsContext* ctx, SettingsItem* item) {
   if (CtxSeams().mdlGetItemDefault != nullptr)
-    CtxWriteItemValueId(ctx, item, CtxSeams().mdlGetItemDefault(kItemTelLine, ctx));
+    CtxWriteItemValueId(ctx, item, CtxSeams().mdlGetItemDefault(item::kdmTelLine, ctx));
   else
     CtxWriteItemValue(ctx, item, 0);
 }
@@ -161,7 +157,7 @@ void JcForgetPerJobItems(SettingsContext* ctx) {
     SettingsItem* item = &ctx->items->rows[row];
     const auto id = static_cast<std::uint16_t>(item->id);
     if (!JcIsPerJobItem(id)) continue;
-    if (id == kItemTelLine) {
+    if (id == item::kdmTelLine) {
       ResetTelLine(ctx, item);
       continue;
     }

@@ -1,4 +1,5 @@
 // Language table lookups and the ANSI charset of the system.
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/languages.h"
 
 #include "code64/settings/context/path_text.h"
@@ -7,12 +8,6 @@
 #include "platform/text/text.h"
 
 namespace {
-
-enum : std::uint16_t {
-  kItemAuthUserNameCharSet = 613,
-  kItemAuthPasswordCharSet = 614,
-  kItemLanguageId = 169,
-};
 
 constexpr std::uint16_t kLanguageUs = 1;
 constexpr const WCHAR* kCodeUs = u"us";
@@ -79,8 +74,8 @@ void CtxSetItemToAnsiCharSet(SettingsContext* ctx, std::uint16_t itemId) {
 }
 
 void CtxSetAuthCharSets(SettingsContext* ctx, std::uint32_t flags) {
-  if ((flags & 1) != 0) CtxSetItemToAnsiCharSet(ctx, kItemAuthUserNameCharSet);
-  if ((flags & 2) != 0) CtxSetItemToAnsiCharSet(ctx, kItemAuthPasswordCharSet);
+  if ((flags & 1) != 0) CtxSetItemToAnsiCharSet(ctx, item::kdmAuthUserNameCharSet);
+  if ((flags & 2) != 0) CtxSetItemToAnsiCharSet(ctx, item::kdmAuthPasswordCharSet);
 }
 
 std::uint16_t ResLanguageIdFromCode(const WCHAR* code) {
@@ -119,10 +114,10 @@ const WCHAR* ResLanguageCodeFromFileName(const WCHAR* fileName) {
 }
 
 const WCHAR* CtxGetLanguageCode(SettingsContext* ctx) {
-  return ResLanguageCodeOf(static_cast<std::uint16_t>(CtxGetItemValue(ctx, kItemLanguageId)));
+  return ResLanguageCodeOf(static_cast<std::uint16_t>(CtxGetItemValue(ctx, item::kdmLanguageID)));
 }
 
 int ResIsDecimalCommaLanguage(SettingsContext* ctx) {
-  std::uint64_t v = CtxGetItemValue(ctx, kItemLanguageId);
+  std::uint64_t v = CtxGetItemValue(ctx, item::kdmLanguageID);
   return v >= 2 && v <= 15 ? 1 : 0;
 }

@@ -1,4 +1,5 @@
 // The plug-in registry.
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/plugins.h"
 
 #include <cstdio>
@@ -14,10 +15,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemCopyProtect = 79;     // kdmFuncSelectCopyProtect
-constexpr std::uint16_t kItemWaterMark = 60;       // kdmFuncSelectWaterMark
-constexpr std::uint16_t kItemUiCopyGuard = 541;    // kdmFunc2SelectUICtrlCopyGuard
-constexpr std::uint16_t kItemUiWaterMark = 542;    // kdmFunc2SelectUICtrlWaterMark
 // Registry key names hold at most 255 characters.
 constexpr DWORD kRegNameChars = 256;
 // Narrow paths and their wide forms: 260 units with the terminator.
@@ -349,8 +346,8 @@ void PlugApplyUiControlFlags(SettingsContext* ctx) {
     FreeLibrary(module);
   }
   PlugFreeList(list);
-  CtxSetItemValue(ctx, kItemUiCopyGuard, claimed[0] ? 1 : 0);
-  if (claimed[0]) CtxSetItemValue(ctx, kItemCopyProtect, 0);
-  CtxSetItemValue(ctx, kItemUiWaterMark, claimed[1] ? 1 : 0);
-  if (claimed[1]) CtxSetItemValue(ctx, kItemWaterMark, 0);
+  CtxSetItemValue(ctx, item::kdmFunc2SelectUICtrlCopyGuard, claimed[0] ? 1 : 0);
+  if (claimed[0]) CtxSetItemValue(ctx, item::kdmFuncSelectCopyProtect, 0);
+  CtxSetItemValue(ctx, item::kdmFunc2SelectUICtrlWaterMark, claimed[1] ? 1 : 0);
+  if (claimed[1]) CtxSetItemValue(ctx, item::kdmFuncSelectWaterMark, 0);
 }

@@ -1,4 +1,5 @@
 // The print-notification client.
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/print_notify.h"
 
 #include <string>
@@ -10,10 +11,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemSupportJobComplete = 562;  // kdmSupportFunc2SelectJobComplete
-constexpr std::uint16_t kItemSupportJobError = 563;     // kdmSupportFunc2SelectJobErr
-constexpr std::uint16_t kItemJobComplete = 530;         // kdmFunc2SelectJobComplete
-constexpr std::uint16_t kItemJobError = 531;            // kdmFunc2SelectJobErr
 
 // A process-wide switch that would store 0 for entries of kind 1; nothing
 // sets it in this system.
@@ -35,15 +32,15 @@ void CtxLoadPrintNotifyFlags(SettingsContext* ctx, std::uint32_t flags) {
   StrWideToAnsi(name, CtxGetPrinterName(ctx), kPrintNotifyNameBytes);
   std::uint32_t word = 0;
   if (capability == nullptr || value == nullptr || capability(name, &word) != 0) {
-    CtxSetItemValue(ctx, kItemSupportJobComplete, 0);
-    CtxSetItemValue(ctx, kItemSupportJobError, 0);
+    CtxSetItemValue(ctx, item::kdmSupportFunc2SelectJobComplete, 0);
+    CtxSetItemValue(ctx, item::kdmSupportFunc2SelectJobErr, 0);
   } else {
-    CtxSetItemValue(ctx, kItemSupportJobComplete, (word & PrintNotifyJobComplete) ? 1 : 0);
-    CtxSetItemValue(ctx, kItemSupportJobError, (word & PrintNotifyJobError) ? 1 : 0);
+    CtxSetItemValue(ctx, item::kdmSupportFunc2SelectJobComplete, (word & PrintNotifyJobComplete) ? 1 : 0);
+    CtxSetItemValue(ctx, item::kdmSupportFunc2SelectJobErr, (word & PrintNotifyJobError) ? 1 : 0);
     std::uint32_t choice = 0;
     if (!(flags & kPrintNotifyAvailabilityOnly) && value(&choice) == 0) {
-      CtxSetItemValue(ctx, kItemJobComplete, (choice & PrintNotifyJobComplete) ? 1 : 0);
-      CtxSetItemValue(ctx, kItemJobError, (choice & PrintNotifyJobError) ? 1 : 0);
+      CtxSetItemValue(ctx, item::kdmFunc2SelectJobComplete, (choice & PrintNotifyJobComplete) ? 1 : 0);
+      CtxSetItemValue(ctx, item::kdmFunc2SelectJobErr, (choice & PrintNotifyJobError) ? 1 : 0);
     }
   }
   if (module != nullptr) FreeLibrary(module);

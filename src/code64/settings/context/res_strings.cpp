@@ -1,4 +1,5 @@
 // Resource strings, their decorations and fixed-point number texts.
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 
 #include <cstdio>
@@ -18,20 +19,6 @@
 #include "platform/text/text.h"
 
 namespace {
-
-enum : std::uint16_t {
-  kItemPaperFreeSizeWidth = 340,
-  kItemPaperFreeSizeLength = 341,
-  kItemPaperFreeSizeTray = 342,
-  kItemPaperFreeSizeOrient = 343,
-  kItemPrintFreeSizeWidth = 344,
-  kItemPrintFreeSizeLength = 345,
-  kItemPrintFreeSizeTray = 346,
-  kItemPrintFreeSizeOrient = 347,
-  kItemFreeSizeTray = 918,
-  kItemFreeSizeOrient = 919,
-  kItemInputFreeSizeType = 1019,
-};
 
 // Pages whose custom-size ranges the range texts show.
 constexpr std::uint16_t kPageFreeSize = 1017;
@@ -96,8 +83,8 @@ void DecoratePaperSize(SettingsContext* ctx, std::uint32_t stringId, WCHAR* buff
     length = CtxItemToDisplayUnits(ctx, 0, sizes[1]);
   } else {
     bool paper = stringId == 752 || stringId == 13379;
-    width = CtxItemToDisplayUnits(ctx, paper ? kItemPaperFreeSizeWidth : kItemPrintFreeSizeWidth, 0);
-    length = CtxItemToDisplayUnits(ctx, paper ? kItemPaperFreeSizeLength : kItemPrintFreeSizeLength, 0);
+    width = CtxItemToDisplayUnits(ctx, paper ? item::kdmPaperFreeSizeWidth : item::kdmPrintFreeSizeWidth, 0);
+    length = CtxItemToDisplayUnits(ctx, paper ? item::kdmPaperFreeSizeLength : item::kdmPrintFreeSizeLength, 0);
   }
   // Two 10-digit numbers and their marks: 48 bytes are plenty.
   char numbers[48];
@@ -155,12 +142,12 @@ void DecorateSizeRange(SettingsContext* ctx, std::uint32_t stringId, WCHAR* buff
     std::uint16_t trayItem = 0;
     std::uint16_t orientItem = 0;
     if (page == kPageFreeSize) {
-      trayItem = kItemFreeSizeTray;
-      orientItem = kItemFreeSizeOrient;
+      trayItem = item::wdmFreeSizeTray;
+      orientItem = item::wdmFreeSizeOrient;
     } else if (page == kPageInputFreeSize) {
-      bool paper = Raw(ctx, kItemInputFreeSizeType) == 1;
-      trayItem = paper ? kItemPaperFreeSizeTray : kItemPrintFreeSizeTray;
-      orientItem = paper ? kItemPaperFreeSizeOrient : kItemPrintFreeSizeOrient;
+      bool paper = Raw(ctx, item::wdmInputFreeSizeType) == 1;
+      trayItem = paper ? item::kdmPaperFreeSizeTray : item::kdmPrintFreeSizeTray;
+      orientItem = paper ? item::kdmPaperFreeSizeOrient : item::kdmPrintFreeSizeOrient;
     }
     if (trayItem == 0) {
       const WCHAR* zero = mm ? u"0" : u"0.00";

@@ -1,5 +1,6 @@
 // The settings block layout, its private header and flag bytes, and the
 // DEVMODE copies.
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 
 #include <algorithm>
@@ -20,13 +21,6 @@ template <typename T>
 void StoreAt(void* base, std::uint32_t offset, T v) {
   std::memcpy(static_cast<BYTE*>(base) + offset, &v, sizeof v);
 }
-
-enum : std::uint16_t {
-  kItemPrintQuality = 14,
-  kItemYResolution = 17,
-  kItemDstResolutionW = 38,
-  kItemDstResolutionH = 39,
-};
 
 }  // namespace
 
@@ -108,13 +102,13 @@ void DmSetLockPrnMethod(DEVMODEW* dm, BYTE v) {
 }
 BYTE DmGetLockPrnMethod(const DEVMODEW* dm) { return dm ? LoadAt<BYTE>(dm, kDmLockPrnMethod) : 0; }
 
-std::uint64_t CtxGetPrintQuality(SettingsContext* ctx) { return CtxGetItemValue(ctx, kItemPrintQuality); }
-void CtxSetPrintQuality(SettingsContext* ctx, std::uint64_t v) { CtxSetItemValue(ctx, kItemPrintQuality, v); }
-void CtxSetYResolution(SettingsContext* ctx, std::uint64_t v) { CtxSetItemValue(ctx, kItemYResolution, v); }
-std::uint64_t CtxGetDstResolutionW(SettingsContext* ctx) { return CtxGetItemValue(ctx, kItemDstResolutionW); }
-void CtxSetDstResolutionW(SettingsContext* ctx, std::uint64_t v) { CtxSetItemValue(ctx, kItemDstResolutionW, v); }
-std::uint64_t CtxGetDstResolutionH(SettingsContext* ctx) { return CtxGetItemValue(ctx, kItemDstResolutionH); }
-void CtxSetDstResolutionH(SettingsContext* ctx, std::uint64_t v) { CtxSetItemValue(ctx, kItemDstResolutionH, v); }
+std::uint64_t CtxGetPrintQuality(SettingsContext* ctx) { return CtxGetItemValue(ctx, item::dmPrintQuality); }
+void CtxSetPrintQuality(SettingsContext* ctx, std::uint64_t v) { CtxSetItemValue(ctx, item::dmPrintQuality, v); }
+void CtxSetYResolution(SettingsContext* ctx, std::uint64_t v) { CtxSetItemValue(ctx, item::dmYResolution, v); }
+std::uint64_t CtxGetDstResolutionW(SettingsContext* ctx) { return CtxGetItemValue(ctx, item::kdmDstResolutionW); }
+void CtxSetDstResolutionW(SettingsContext* ctx, std::uint64_t v) { CtxSetItemValue(ctx, item::kdmDstResolutionW, v); }
+std::uint64_t CtxGetDstResolutionH(SettingsContext* ctx) { return CtxGetItemValue(ctx, item::kdmDstResolutionH); }
+void CtxSetDstResolutionH(SettingsContext* ctx, std::uint64_t v) { CtxSetItemValue(ctx, item::kdmDstResolutionH, v); }
 
 std::uint16_t DmGetSpecVersion(const DEVMODEW* dm) {
   if (dm == nullptr) return 0;

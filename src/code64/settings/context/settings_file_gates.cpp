@@ -1,3 +1,4 @@
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_file_gates.h"
 
 #include <string>
@@ -90,7 +91,7 @@ int QstIsNotDisabled(const WCHAR* path, SettingsContext* ctx) {
 }
 
 int QstCheckTypeGate(const WCHAR* path, SettingsContext* ctx) {
-  if (CtxGetItemValue(ctx, kItemFunc2SelectTintBlockUI) == 0) return 1;
+  if (CtxGetItemValue(ctx, item::kdmFunc2SelectTintBlockUI) == 0) return 1;
   int length = 0;
   std::u16string_view ext = kvdl_text::Bounded(StrGetExtension(path, &length), 4);
   if (length != 3) return 0;
@@ -101,7 +102,7 @@ int QstCheckTypeGate(const WCHAR* path, SettingsContext* ctx) {
     section = CtxGetLanguageSection(ctx);
   else
     return 0;
-  const WCHAR* key = CtxGetItemName(ctx, kItemFuncSelectWaterMark);
+  const WCHAR* key = CtxGetItemName(ctx, item::kdmFuncSelectWaterMark);
   if (key == nullptr) return 1;
   return IniGetInt(section, key, 0, path) == 0 ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_context.h"
 
 // Model symbol whose value rules answer the conditions.
@@ -16,8 +17,7 @@ inline constexpr std::uint32_t kQstFlagCopySave = 0x2000;
 inline constexpr int kQstCopyBufferChars = 30720;
 
 // Items the type gate reads.
-inline constexpr std::uint16_t kItemFuncSelectWaterMark = 60;
-inline constexpr std::uint16_t kItemFunc2SelectTintBlockUI = 540;
+inline constexpr std::uint16_t kItemFuncSelectWaterMark = item::kdmFuncSelectWaterMark;
 
 int QstCheckConditions(const WCHAR* path, SettingsContext* ctx);
 int QstIsNotDisabled(const WCHAR* path, SettingsContext* ctx);

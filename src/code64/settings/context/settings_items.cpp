@@ -1,5 +1,6 @@
 // Settings items: lookup by id, storage addresses, typed reads and writes,
 // value maps, text items and the change-flag word.
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 
 #include <atomic>
@@ -122,8 +123,7 @@ std::uint64_t ReadIn(BYTE* block, const SettingsItem* item) {
 // The application exchange request and answer (kdmQvexMember, kdmQvexCaps)
 // are binary blocks with zero bytes anywhere, though their fields are of a
 // text kind.
-constexpr std::uint64_t kExchangeRequestItem = 702, kExchangeAnswerItem = 703;
-bool IsBinaryBlockItem(std::uint64_t id) { return id == kExchangeRequestItem || id == kExchangeAnswerItem; }
+bool IsBinaryBlockItem(std::uint64_t id) { return id == item::kdmQvexMember || id == item::kdmQvexCaps; }
 
 void WriteAt(BYTE* addr, const SettingsItem* item, std::uint64_t value) {
   ValueKind kind = ItemTypeKind(item->type);
@@ -201,12 +201,12 @@ const ValueMapPair* ActiveList(SettingsContext* ctx, const SettingsItem* item) {
   const ValueMapPair* list = item->side->valueMap;
   bool second = false;
   switch (item->id) {
-    case kItemNupType:
-    case kItemDuplexType:
-      second = CtxGetItemValue(ctx, kItemOrientation) == 2;
+    case item::kdmNUPType:
+    case item::kdmDuplexType:
+      second = CtxGetItemValue(ctx, item::dmOrientation) == 2;
       break;
-    case kItemPunchType:
-    case kItemStapleType: {
+    case item::kdmPunchType:
+    case item::kdmStapleType: {
       OrientationJudge judge = g_orientationJudge.load(std::memory_order_relaxed);
       second = judge != nullptr && judge(ctx) == 1;
       break;
@@ -334,8 +334,8 @@ void CtxWriteItemValue(SettingsContext* ctx, SettingsItem* item, std::uint64_t v
   }
   MarkWritten(ctx, item);
   // The vertical scale follows the horizontal one while both are tied.
-  if (item->id == kItemScaleH && CtxGetItemValue(ctx, kItemScaleType) == 1) {
-    CtxSetItemValue(ctx, kItemScaleV, value);
+  if (item->id == item::kdmScaleH && CtxGetItemValue(ctx, item::kdmScaleType) == 1) {
+    CtxSetItemValue(ctx, item::kdmScaleV, value);
   }
   std::uint32_t posted = static_cast<std::uint32_t>(item->changeBits & kChangeBitsPostMask);
   if (posted != 0) CtxAddChangeFlags(ctx, posted);
@@ -420,7 +420,7 @@ std::uint64_t CtxSwitchTrayValueId(SettingsContext* ctx, const SettingsItem* ite
   for (const TraySwitchRow* r = rows; r->valueId != 0; ++r) {
     if (r->valueId != valueId || CtxGetItemValue(ctx, r->switchItem) == 0) continue;
     if (trayLockItem && CtxIsTrayLocked(ctx)) {
-      return CtxGetItemValue(ctx, kItemTrayLockOverride) != 0 ? r->replacementId : valueId;
+      return CtxGetItemValue(ctx, item::kdmLockInfoLockSmallPaperTray) != 0 ? r->replacementId : valueId;
     }
     return r->replacementId;
   }

@@ -5,21 +5,20 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_read.h"
 #include "code64/settings/context/settings_context.h"
 
 // Item ids the item store treats apart.
 enum ItemId : std::uint16_t {
-  kItemOrientation = 7,   // dmOrientation
-  kItemScaleType = 87,    // kdmScaleType
-  kItemScaleH = 89,       // kdmScaleH
-  kItemScaleV = 90,       // kdmScaleV
-  kItemNupType = 92,      // kdmNUPType
-  kItemDuplexType = 94,   // kdmDuplexType
-  kItemPunchType = 120,   // kdmPunchType
-  kItemStapleType = 121,  // kdmStapleType
-  kItemTrayLock = 10419,
-  kItemTrayLockOverride = 10417,
+  kItemOrientation = item::dmOrientation,   // dmOrientation
+  kItemScaleType = item::kdmScaleType,    // kdmScaleType
+  kItemScaleH = item::kdmScaleH,       // kdmScaleH
+  kItemScaleV = item::kdmScaleV,       // kdmScaleV
+  kItemNupType = item::kdmNUPType,      // kdmNUPType
+  kItemDuplexType = item::kdmDuplexType,   // kdmDuplexType
+  kItemPunchType = item::kdmPunchType,   // kdmPunchType
+  kItemStapleType = item::kdmStapleType,  // kdmStapleType
 };
 
 // Change-flag bits that an item's changeBits may post.

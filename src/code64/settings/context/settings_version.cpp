@@ -1,4 +1,5 @@
 // Version comparison and the stepwise conversion of old settings.
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_version.h"
 
 #include <cstring>
@@ -68,9 +69,9 @@ int CtxRunConvertSteps(std::uint32_t oldVersion, std::uint32_t newVersion, Setti
   if (ctx == nullptr || symbol == nullptr || symbol->number == 0) return 0;
   // One application per step; the rule may jump ahead by setting the step.
   for (std::uint64_t step = std::uint64_t{oldVersion} + 1; step <= newVersion; ++step) {
-    CtxSetItemValue(ctx, kItemConvertVersion, step);
+    CtxSetItemValue(ctx, item::wdmConvertVersion, step);
     RuleApplyBySymbol(symbol->number, 0, ctx);
-    const std::uint64_t reached = CtxGetItemValue(ctx, kItemConvertVersion);
+    const std::uint64_t reached = CtxGetItemValue(ctx, item::wdmConvertVersion);
     if (reached >= newVersion) break;
   }
   return 1;

@@ -14,7 +14,6 @@
 inline constexpr const char* kConvertSymbol = "KPD_ConvertDevmode";
 // wdmConvertVersion: the step being converted to; the rule reads it and may
 // set it ahead to end the walk early.
-inline constexpr std::uint16_t kItemConvertVersion = 1020;
 
 enum class VersionRelation : int {
   NotOlder = 0,       // the same step or newer, or a newer family

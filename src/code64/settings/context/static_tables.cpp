@@ -1,4 +1,5 @@
 // Constant tables, build switches and small helpers of the settings core.
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/static_tables.h"
 
 #include <algorithm>
@@ -117,20 +118,6 @@ constexpr TraySwitchRow kTraySwitches[1] = {{0, 0, 0}};
 constexpr SizeLimitTrayRow kSizeLimitTrays[1] = {{0, 0, 0}};
 constexpr DeviceMapRow kNoOverride[1] = {{0, 0}};
 
-// Device-record items of the administrator locks.
-enum : std::uint16_t {
-  kItemLockDefault = 10418,
-  kItemLockTray = 10419,
-  kItemLockMedia = 10420,
-  kItemLockNupKind = 10421,
-  kItemLockNupKindAll = 10422,
-  kItemLockDuplex = 10423,
-  kItemLockPrintType = 10424,
-  kItemLockResolution = 10425,
-  kItemLockColor = 10426,
-  kItemLockLast = 10433,
-};
-
 int Locked(SettingsContext* ctx, std::uint16_t id) { return CtxGetItemValue(ctx, id) != 0 ? 1 : 0; }
 
 // Finisher option items.
@@ -148,9 +135,6 @@ enum : std::uint16_t {
   kFin4NE = 10100,
   kFin4NoPunch = 10101,
   kFin2Dom = 10103,
-  kItemOther = 10274,
-  kItemPrinterMemory = 10012,
-  kItemDriverType = 242,
 };
 
 }  // namespace
@@ -253,14 +237,14 @@ std::uint32_t TblMapDeviceCode(const DeviceMapRow* table, std::uint32_t deviceCo
 const char* TblGetDriverTypeText(BYTE driverType) { return driverType != 0 ? "E702870207d00a" : "E703870207d00a"; }
 
 void CtxBuildOtherText(SettingsContext* ctx) {
-  SettingsItem* item = CtxFindItem(ctx, kItemOther);
+  SettingsItem* item = CtxFindItem(ctx, item::kdmOther);
   if (item == nullptr) return;
   // kdmOther is 33 bytes; the text is 14 characters and its terminator.
   char text[64] = {};
   std::uint32_t size = ItemTypeSize(item->type);
   if (size == 0 || size > sizeof text) return;
-  std::strncpy(text, TblGetDriverTypeText(static_cast<BYTE>(CtxGetItemValue(ctx, kItemDriverType))), size - 1);
-  if (CtxGetItemValue(ctx, kItemPrinterMemory) >= 192 && size > 14) {
+  std::strncpy(text, TblGetDriverTypeText(static_cast<BYTE>(CtxGetItemValue(ctx, item::kdmDriverType))), size - 1);
+  if (CtxGetItemValue(ctx, item::kdmPrinterMemory) >= 192 && size > 14) {
     text[12] = '1';
     text[13] = '4';
   }
@@ -331,20 +315,20 @@ int StrIsAllowedChar(std::uint16_t ch, int kind) {
 }
 
 int CtxIsAnyLockOn(SettingsContext* ctx) {
-  for (std::uint16_t id = kItemLockDefault; id <= kItemLockLast; ++id) {
+  for (std::uint16_t id = item::kdmLock000InfoBitDefault; id <= item::kdmLock001InfoBit7; ++id) {
     if (Locked(ctx, id)) return 1;
   }
   return 0;
 }
-int CtxIsDefaultLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockDefault); }
-int CtxIsTrayLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockTray); }
-int CtxIsMediaLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockMedia); }
-int CtxIsNupKindLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockNupKind); }
-int CtxIsNupKindAllLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockNupKindAll); }
-int CtxIsDuplexLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockDuplex); }
-int CtxIsPrintTypeLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockPrintType); }
-int CtxIsResolutionLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockResolution); }
-int CtxIsColorLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockColor); }
+int CtxIsDefaultLocked(SettingsContext* ctx) { return Locked(ctx, item::kdmLock000InfoBitDefault); }
+int CtxIsTrayLocked(SettingsContext* ctx) { return Locked(ctx, item::kdmLock000InfoBitTray); }
+int CtxIsMediaLocked(SettingsContext* ctx) { return Locked(ctx, item::kdmLock000InfoBitMedia); }
+int CtxIsNupKindLocked(SettingsContext* ctx) { return Locked(ctx, item::kdmLock000InfoBitNupKind); }
+int CtxIsNupKindAllLocked(SettingsContext* ctx) { return Locked(ctx, item::kdmLock000InfoBitNupKindAll); }
+int CtxIsDuplexLocked(SettingsContext* ctx) { return Locked(ctx, item::kdmLock000InfoBitDuplex); }
+int CtxIsPrintTypeLocked(SettingsContext* ctx) { return Locked(ctx, item::kdmLock000InfoBitPrintType); }
+int CtxIsResolutionLocked(SettingsContext* ctx) { return Locked(ctx, item::kdmLock000InfoBitResolution); }
+int CtxIsColorLocked(SettingsContext* ctx) { return Locked(ctx, item::kdmLock001InfoBitColor); }
 
 // The language sections share the language helpers' fallback: a value the
 // table does not know names the "us" section, as every other language reader.

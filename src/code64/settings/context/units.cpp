@@ -1,18 +1,11 @@
 // Unit conversions, custom-size ranges and small derived values.
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/units.h"
 
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_items.h"
 
 namespace {
-
-enum : std::uint16_t {
-  kItemDspUnit = 171,
-  kItemFreeSizeWidth = 916,
-  kItemFreeSizeLength = 917,
-  kItemCustomFuncFirst = 1462,
-  kItemCustomFuncLast = 1493,
-};
 
 // Dots of display value i, in 64 bits so that the search for the first
 // covering display value always ends.
@@ -95,7 +88,7 @@ std::uint32_t UnitDotsToDisplay(int kind, std::uint32_t dots, std::uint32_t reso
   return static_cast<std::uint32_t>(i);
 }
 
-int CtxIsDspUnitMm(SettingsContext* ctx) { return CtxGetItemValue(ctx, kItemDspUnit) == 0 ? 1 : 0; }
+int CtxIsDspUnitMm(SettingsContext* ctx) { return CtxGetItemValue(ctx, item::kdmDspUnit) == 0 ? 1 : 0; }
 
 int CtxGetDisplayUnitKind(SettingsContext* ctx) {
   return static_cast<int>(CtxIsDspUnitMm(ctx) ? DisplayUnit::Mm10 : DisplayUnit::Inch100);
@@ -121,10 +114,10 @@ int UnitGetFreeSizeRange(SettingsContext* ctx, std::uint16_t itemId, int kind, s
                          std::int32_t* maximum) {
   int minSlot;
   int maxSlot;
-  if (itemId == kItemFreeSizeWidth) {
+  if (itemId == item::wdmFreeSizeWidth) {
     minSlot = DrvConstCustomWidthMin;
     maxSlot = DrvConstCustomWidthMax;
-  } else if (itemId == kItemFreeSizeLength) {
+  } else if (itemId == item::wdmFreeSizeLength) {
     minSlot = DrvConstCustomLengthMin;
     maxSlot = DrvConstCustomLengthMax;
   } else {
@@ -168,6 +161,6 @@ int DmNupTypeToKind(std::int32_t nupType, std::int32_t* count) {
 }
 
 std::uint32_t CtxGetCustomFuncItem(SettingsContext* ctx, std::uint16_t itemId) {
-  if (itemId < kItemCustomFuncFirst || itemId > kItemCustomFuncLast) return 0;
+  if (itemId < item::wdmCustomFunc0 || itemId > item::wdmCustomFunc31) return 0;
   return static_cast<std::uint32_t>(CtxGetItemValue(ctx, itemId));
 }

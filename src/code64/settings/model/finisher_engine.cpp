@@ -1,3 +1,4 @@
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/finisher_engine.h"
 
 #include "code64/settings/model/finisher_papers.h"
@@ -7,8 +8,8 @@ namespace {
 // Custom-size widths (1200-dpi dots) the limits compare with.
 constexpr std::int16_t kWidthStrict = 8501, kWidthNa = 10865, kWidthEu = 12045;
 // The options that ask for the NA and the EU width limit.
-constexpr std::uint16_t kWidthNaOptions[] = {kFinOptFin3NA, kFinOptFin2NA, kFinOptFin4NA2, kFinModelSlot2, 0};
-constexpr std::uint16_t kWidthEuOptions[] = {kFinOptFin3EU, kFinOptFin2EU, kFinOptFin4EU, kFinModelSlot4, 0};
+constexpr std::uint16_t kWidthNaOptions[] = {item::kdmOutputOption2TypeFIN3NA, item::kdmOutputOption2TypeFIN2NA, item::kdmOutputOption2TypeFIN4NA2, kFinModelSlot2, 0};
+constexpr std::uint16_t kWidthEuOptions[] = {item::kdmOutputOption2TypeFIN3EU, item::kdmOutputOption2TypeFIN2EU, item::kdmOutputOption2TypeFIN4EU, kFinModelSlot4, 0};
 
 // Indexes of FinFamilyDesc::sets.
 enum SetIndex : int { kSetPort, kSetLand, kSetA4Lt, kSetMiddle, kNoSet = -1 };

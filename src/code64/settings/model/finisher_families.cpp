@@ -1,3 +1,4 @@
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/finisher_families.h"
 
 #include "code64/settings/model/finisher_papers.h"
@@ -64,14 +65,14 @@ const FinPositionRow kFin2250Punch[] = {
     {{18, 19, 34, 35}, FinSide::Crossed, &kNotBigOn150, &kLarge, false, false},
 };
 const FinAllowedRow kFin2250Allowed[] = {
-    {kFinOptFin2000, 0, {{1, 3}}},
-    {kFinOptFin3000, 0, {{1, 3}}},
-    {kFinOptFin3000NA2, 0, {{1, 3}}},
-    {kFinOptFin3000EU2, 0, {{1, 3}}},
-    {kFinOptFin2000NA, 0, {{1, 3}, {17, 19}}},
-    {kFinOptFin2000EU, 0, {{1, 3}, {33, 35}}},
-    {kFinOptFin2000NE, 0, {{49, 51}}},
-    {kFinOptFin3000NA3, 0, {{17, 19}}},
+    {item::kdmOutputOptionTypeFin2000, 0, {{1, 3}}},
+    {item::kdmOutputOptionTypeFin3000, 0, {{1, 3}}},
+    {item::kdmOutputOption2TypeFin3000NA2, 0, {{1, 3}}},
+    {item::kdmOutputOption2TypeFin3000EU2, 0, {{1, 3}}},
+    {item::kdmOutputOptionTypeFin2000NA, 0, {{1, 3}, {17, 19}}},
+    {item::kdmOutputOptionTypeFin2000EU, 0, {{1, 3}, {33, 35}}},
+    {item::kdmOutputOptionTypeFin2000NE, 0, {{49, 51}}},
+    {item::kdmOutputOption2TypeFin3000NA3, 0, {{17, 19}}},
 };
 
 // ---- Fin500 ----
@@ -121,8 +122,8 @@ const FinPositionRow kMf68Row[] = {{{68}, FinSide::PortraitFeed, nullptr, &kMf68
 // No landscape three- or four-hole punching of HLT (and A5 on 165) with the
 // FIN1 NA or EU punch.
 const FinTerm kMfLandHoleOut[] = {
-    {{144}, false, {kFinOptFin1NA, kFinOptFin1EU}, false, kCodesHlt, false},
-    {{165}, false, {kFinOptFin1NA, kFinOptFin1EU}, false, kCodesHltA5, false},
+    {{144}, false, {item::kdmOutputOption2TypeFIN1NA, item::kdmOutputOption2TypeFIN1EU}, false, kCodesHlt, false},
+    {{165}, false, {item::kdmOutputOption2TypeFIN1NA, item::kdmOutputOption2TypeFIN1EU}, false, kCodesHltA5, false},
 };
 const FinCond kMfLandHole = {FinList::None, nullptr, false, kMfLandHoleOut, 2};
 const FinPositionRow kMfPunch[] = {
@@ -132,10 +133,10 @@ const FinPositionRow kMfPunch[] = {
     {{18, 19, 34, 35}, FinSide::Crossed, &kMfLandHole, &kLarge, false, false},
 };
 const FinAllowedRow kMfAllowed[] = {
-    {kFinOptFinMF, 0, {{1, 3}}},
-    {kFinOptFin1NA, 0, {{1, 3}, {17, 19}}},
-    {kFinOptFin1EU, 0, {{1, 3}, {33, 35}}},
-    {kFinOptFin1NE, 0, {{49, 51}}},
+    {item::kdmOutputOption2TypeFinMF, 0, {{1, 3}}},
+    {item::kdmOutputOption2TypeFIN1NA, 0, {{1, 3}, {17, 19}}},
+    {item::kdmOutputOption2TypeFIN1EU, 0, {{1, 3}, {33, 35}}},
+    {item::kdmOutputOption2TypeFIN1NE, 0, {{49, 51}}},
 };
 
 // ---- FinByModel and Fin100: two staples in the middle need FinBF ----
@@ -143,7 +144,7 @@ const std::uint16_t kCodesByModel68On144[] = {7, 13, 93, 513, 514, 0};
 const FinTerm kByModel68Out[] = {
     {{144}, false, {}, false, kCodesByModel68On144, false},
     {{144}, true, {}, false, kCodesB5Legal, false},
-    {{}, false, {kFinOptFinBF}, true, nullptr, false},
+    {{}, false, {item::kdmOutputOptionTypeFinBF}, true, nullptr, false},
 };
 const FinCond kByModel68 = {FinList::None, nullptr, false, kByModel68Out, 3};
 const FinPositionRow kByModel68Row[] = {{{68}, FinSide::PortraitFeed, nullptr, &kByModel68, false, false}};
@@ -191,29 +192,29 @@ const FinPositionRow kFin50Punch[] = {
     {{18, 19, 34, 35}, FinSide::Crossed, nullptr, &kLarge, true, false},
 };
 const FinAllowedRow kFin50Allowed[] = {
-    {kFinOptFin50, 0, {{1, 3}}},
-    {kFinOptFin2NA, 0, {{1, 3}, {17, 19}}},
-    {kFinOptFin2EU, 0, {{1, 3}, {33, 35}}},
-    {kFinOptFin2NE, 0, {{49, 51}}},
+    {item::kdmOutputOption2TypeFin50, 0, {{1, 3}}},
+    {item::kdmOutputOption2TypeFIN2NA, 0, {{1, 3}, {17, 19}}},
+    {item::kdmOutputOption2TypeFIN2EU, 0, {{1, 3}, {33, 35}}},
+    {item::kdmOutputOption2TypeFIN2NE, 0, {{49, 51}}},
 };
 
 // ---- Fin100 ----
 const FinTerm kFin100Land3Out[] = {
-    {{144}, false, {kFinOptFin3NA}, false, kCodesHlt, false},
-    {{165}, false, {kFinOptFin3NA}, false, kCodesHltA5, false},
+    {{144}, false, {item::kdmOutputOption2TypeFIN3NA}, false, kCodesHlt, false},
+    {{165}, false, {item::kdmOutputOption2TypeFIN3NA}, false, kCodesHltA5, false},
 };
 const FinCond kFin100Land3 = {FinList::None, nullptr, false, kFin100Land3Out, 2};
 const FinTerm kFin100Land4Out[] = {
-    {{144}, false, {kFinOptFin3EU}, false, kCodesHltB5, false},
-    {{165}, false, {kFinOptFin3EU}, false, kCodesHltA5, false},
+    {{144}, false, {item::kdmOutputOption2TypeFIN3EU}, false, kCodesHltB5, false},
+    {{165}, false, {item::kdmOutputOption2TypeFIN3EU}, false, kCodesHltA5, false},
 };
 const FinCond kFin100Land4 = {FinList::None, nullptr, false, kFin100Land4Out, 2};
 const FinTerm kFin100Port4Out[] = {
-    {{144}, false, {kFinOptFin3EU}, true, nullptr, false},
+    {{144}, false, {item::kdmOutputOption2TypeFIN3EU}, true, nullptr, false},
     {{144}, false, {}, false, kCodesB4, false},
 };
 const FinCond kFin100Port4 = {FinList::None, nullptr, true, kFin100Port4Out, 2};
-const FinTerm kFin100NeOut[] = {{{144}, false, {kFinOptFin3NE}, false, kCodesHlt, false}};
+const FinTerm kFin100NeOut[] = {{{144}, false, {item::kdmOutputOption2TypeFIN3NE}, false, kCodesHlt, false}};
 const FinCond kFin100Ne = {FinList::None, nullptr, false, kFin100NeOut, 1};
 const FinCond kFin100Side = {FinList::None, kCodesA4Custom, false, nullptr, 0};
 const FinPositionRow kFin100Punch[] = {
@@ -228,8 +229,8 @@ const FinPositionRow kFin100Punch[] = {
     {{66}, FinSide::PortraitPage, nullptr, &kFin100Side, false, false},
 };
 const FinAllowedRow kFin100Allowed[] = {
-    {kFinOptFin100, 144, {{1, 3}, {17, 19}}}, {kFinOptFin100, 165, {{1, 3}, {66, 66}}}, {kFinOptFin100, 0, {{1, 3}}},
-    {kFinOptFin3NA, 0, {{1, 3}, {17, 19}}},   {kFinOptFin3EU, 0, {{1, 3}, {33, 35}}},   {kFinOptFin3NE, 0, {{49, 51}}},
+    {item::kdmOutputOption2TypeFin100, 144, {{1, 3}, {17, 19}}}, {item::kdmOutputOption2TypeFin100, 165, {{1, 3}, {66, 66}}}, {item::kdmOutputOption2TypeFin100, 0, {{1, 3}}},
+    {item::kdmOutputOption2TypeFIN3NA, 0, {{1, 3}, {17, 19}}},   {item::kdmOutputOption2TypeFIN3EU, 0, {{1, 3}, {33, 35}}},   {item::kdmOutputOption2TypeFIN3NE, 0, {{49, 51}}},
 };
 
 // ---- FinTolvena ----
@@ -241,9 +242,9 @@ const FinPositionRow kTolvenaStaple[] = {
 };
 // With the FIN4 NA2 punch, landscape two-hole punching takes only A4 and
 // Letter, and portrait two-hole punching no B4.
-const FinTerm kTolvenaLand2Out[] = {{{}, false, {kFinOptFin4NA2}, false, kCodesA4Letter, true}};
+const FinTerm kTolvenaLand2Out[] = {{{}, false, {item::kdmOutputOption2TypeFIN4NA2}, false, kCodesA4Letter, true}};
 const FinCond kTolvenaLand2 = {FinList::None, nullptr, false, kTolvenaLand2Out, 1};
-const FinTerm kTolvenaPort2Out[] = {{{}, false, {kFinOptFin4NA2}, false, kCodesB4, false}};
+const FinTerm kTolvenaPort2Out[] = {{{}, false, {item::kdmOutputOption2TypeFIN4NA2}, false, kCodesB4, false}};
 const FinCond kTolvenaPort2 = {FinList::None, nullptr, false, kTolvenaPort2Out, 1};
 const FinCond kA4Letter = {FinList::None, kCodesA4Letter, false, nullptr, 0};
 const FinCond kA4 = {FinList::None, kCodesA4, false, nullptr, 0};
@@ -259,8 +260,8 @@ const FinPositionRow kTolvenaPunch[] = {
     {{50, 51}, FinSide::Crossed, nullptr, nullptr, false, false},
 };
 const FinAllowedRow kTolvenaAllowed[] = {
-    {kFinOptFin1Dom, 0, {{1, 3}}},  {kFinOptFin4NA2, 0, {{1, 3}, {17, 19}}}, {kFinOptFin4EU, 0, {{1, 3}}},
-    {kFinOptFin4NE, 0, {{49, 51}}}, {kFinOptFin2Dom, 0, {{33, 35}}},
+    {item::kdmOutputOption2TypeFin1Dom, 0, {{1, 3}}},  {item::kdmOutputOption2TypeFIN4NA2, 0, {{1, 3}, {17, 19}}}, {item::kdmOutputOption2TypeFIN4EU, 0, {{1, 3}}},
+    {item::kdmOutputOption2TypeFIN4NE, 0, {{49, 51}}}, {item::kdmOutputOption2TypeFin2Dom, 0, {{33, 35}}},
 };
 
 // ---- FinTolvenaBase ----
@@ -274,7 +275,7 @@ const FinPositionRow kTolvenaBase68Row[] = {{{68}, FinSide::PortraitFeed, nullpt
 const FinTerm kTolvenaBasePunchOut[] = {kTermA3WideOn162};
 const FinCond kTolvenaBasePunchPaper = {FinList::Wide, nullptr, false, kTolvenaBasePunchOut, 1};
 const FinTerm kTolvenaBaseLandHoleOut[] = {
-    {{144}, false, {kFinOptFin4NA2, kFinOptFin4EU}, false, kCodesHlt, false},
+    {{144}, false, {item::kdmOutputOption2TypeFIN4NA2, item::kdmOutputOption2TypeFIN4EU}, false, kCodesHlt, false},
 };
 const FinCond kTolvenaBaseLandHole = {FinList::None, nullptr, false, kTolvenaBaseLandHoleOut, 1};
 const FinPositionRow kTolvenaBasePunch[] = {
@@ -284,10 +285,10 @@ const FinPositionRow kTolvenaBasePunch[] = {
     {{18, 19, 34, 35}, FinSide::Crossed, &kTolvenaBaseLandHole, &kLarge, true, false},
 };
 const FinAllowedRow kTolvenaBaseAllowed[] = {
-    {kFinOptFin1Dom, 0, {{1, 3}}},
-    {kFinOptFin4NA2, 0, {{1, 3}, {17, 19}}},
-    {kFinOptFin4EU, 0, {{1, 3}, {33, 35}}},
-    {kFinOptFin4NE, 0, {{49, 51}}},
+    {item::kdmOutputOption2TypeFin1Dom, 0, {{1, 3}}},
+    {item::kdmOutputOption2TypeFIN4NA2, 0, {{1, 3}, {17, 19}}},
+    {item::kdmOutputOption2TypeFIN4EU, 0, {{1, 3}, {33, 35}}},
+    {item::kdmOutputOption2TypeFIN4NE, 0, {{49, 51}}},
 };
 
 // ---- FinBF11: set members of its own, staple rows over them ----
@@ -321,11 +322,11 @@ const FinFamilyDesc kFamilies[kFinFamilyCount] = {
         .sets = {{&kWide, 0}, {&kLandWide, 1}},
         .punchSupport = &kWide,
         .staple = {kFin2250Staple, Count(kFin2250Staple), nullptr, 0},
-        .noPunch = {kFinOptFin2000NoPunch, kFinOptFin3000NoPunch},
+        .noPunch = {item::kdmOutputOptionTypeFin2000NoPunch, item::kdmOutputOption2TypeFin3000NoPunch},
         .punchPaper = &kWide,
         .allowed = {kFin2250Allowed, Count(kFin2250Allowed)},
         .punch = {kFin2250Punch, Count(kFin2250Punch), nullptr, 0},
-        .feedPunchSkip = {kFinOptFin2000NoPunch, kFinOptFin3000NoPunch},
+        .feedPunchSkip = {item::kdmOutputOptionTypeFin2000NoPunch, item::kdmOutputOption2TypeFin3000NoPunch},
     },
     {
         .family = FinFamily::FinTolvenaBase,
@@ -342,11 +343,11 @@ const FinFamilyDesc kFamilies[kFinFamilyCount] = {
         .sets = {{&kWide, 0}, {&kLandWide, 1}},
         .punchSupport = &kWide,
         .staple = {kMfStapleRows, Count(kMfStapleRows), kTolvenaBase68Row, 1},
-        .noPunch = {kFinOptFin4NoPunch},
+        .noPunch = {item::kdmOutputOption2TypeFIN4NoPunch},
         .punchPaper = &kTolvenaBasePunchPaper,
         .allowed = {kTolvenaBaseAllowed, Count(kTolvenaBaseAllowed)},
         .punch = {kTolvenaBasePunch, Count(kTolvenaBasePunch), nullptr, 0},
-        .feedPunchSkip = {kFinOptFin4NoPunch},
+        .feedPunchSkip = {item::kdmOutputOption2TypeFIN4NoPunch},
     },
     {
         .family = FinFamily::Fin500,
@@ -379,11 +380,11 @@ const FinFamilyDesc kFamilies[kFinFamilyCount] = {
         .sets = {{&kMfPort, 0}, {&kMfLand, 1}},
         .punchSupport = &kWideNo8K16K,
         .staple = {kMfStapleRows, Count(kMfStapleRows), nullptr, 0},
-        .noPunch = {kFinOptFin2NoPunch},
+        .noPunch = {item::kdmOutputOption2TypeFIN2NoPunch},
         .punchPaper = &kFin50PunchPaper,
         .allowed = {kFin50Allowed, Count(kFin50Allowed)},
         .punch = {kFin50Punch, Count(kFin50Punch), nullptr, 0},
-        .feedPunchSkip = {kFinOptFin2NoPunch},
+        .feedPunchSkip = {item::kdmOutputOption2TypeFIN2NoPunch},
     },
     {
         .family = FinFamily::FinVesquin,
@@ -402,11 +403,11 @@ const FinFamilyDesc kFamilies[kFinFamilyCount] = {
         .sets = {{&kWide, 0}, {&kLandWide, 1}},
         .punchSupport = &kWide,
         .staple = {kTolvenaStaple, Count(kTolvenaStaple), nullptr, 0},
-        .noPunch = {kFinOptFin4NoPunch},
+        .noPunch = {item::kdmOutputOption2TypeFIN4NoPunch},
         .punchPaper = &kWide,
         .allowed = {kTolvenaAllowed, Count(kTolvenaAllowed)},
         .punch = {kTolvenaPunch, Count(kTolvenaPunch), nullptr, 0},
-        .feedPunchSkip = {kFinOptFin4NoPunch},
+        .feedPunchSkip = {item::kdmOutputOption2TypeFIN4NoPunch},
     },
     {
         .family = FinFamily::FinBF11,
@@ -434,11 +435,11 @@ const FinFamilyDesc kFamilies[kFinFamilyCount] = {
         .sets = {{&kMfPort, 0}, {&kMfLand, 1}},
         .punchSupport = &kWideNo8K16K,
         .staple = {kMfStapleRows, Count(kMfStapleRows), kByModel68Row, 1},
-        .noPunch = {kFinOptFin3NoPunch},
+        .noPunch = {item::kdmOutputOption2TypeFIN3NoPunch},
         .punchPaper = &kWideNo8K16K,
         .allowed = {kFin100Allowed, Count(kFin100Allowed)},
         .punch = {kFin100Punch, Count(kFin100Punch), nullptr, 0},
-        .feedPunchSkip = {kFinOptFin3NoPunch},
+        .feedPunchSkip = {item::kdmOutputOption2TypeFIN3NoPunch},
     },
     {
         .family = FinFamily::FinMF,
@@ -455,11 +456,11 @@ const FinFamilyDesc kFamilies[kFinFamilyCount] = {
         .sets = {{&kMfPort, 0}, {&kMfLand, 1}},
         .punchSupport = &kWideNo8K16K,
         .staple = {kMfStapleRows, Count(kMfStapleRows), kMf68Row, 1},
-        .noPunch = {kFinOptFin1NoPunch},
+        .noPunch = {item::kdmOutputOption2TypeFIN1NoPunch},
         .punchPaper = &kWideNo8K16K,
         .allowed = {kMfAllowed, Count(kMfAllowed)},
         .punch = {kMfPunch, Count(kMfPunch), nullptr, 0},
-        .feedPunchSkip = {kFinOptFin1NoPunch},
+        .feedPunchSkip = {item::kdmOutputOption2TypeFIN1NoPunch},
     },
     // No no-punch option of its own, but the FIN3 one skips its punch step
     // of the feed direction.
@@ -481,7 +482,7 @@ const FinFamilyDesc kFamilies[kFinFamilyCount] = {
         .punchPaper = &kWide,
         .allowed = {kByModelAllowed, Count(kByModelAllowed)},
         .punch = {kByModelPunch, Count(kByModelPunch), nullptr, 0},
-        .feedPunchSkip = {kFinOptFin3NoPunch},
+        .feedPunchSkip = {item::kdmOutputOption2TypeFIN3NoPunch},
     },
 };
 

@@ -4,6 +4,7 @@
 // descriptors.
 #pragma once
 #include <cstdint>
+#include "code64/settings/context/item_ids.h"
 
 // The families, in the order of their computed-item blocks.
 enum class FinFamily : std::uint8_t {
@@ -45,41 +46,41 @@ enum FinOption : std::uint16_t {
   kFinModelSlot2 = 2,
   kFinModelSlot3 = 3,
   kFinModelSlot4 = 4,
-  kFinOptFin1000 = 10049,         // kdmOutputOptionTypeFin1000
-  kFinOptFin3000 = 10050,         // kdmOutputOptionTypeFin3000
-  kFinOptFin2000 = 10058,         // kdmOutputOptionTypeFin2000
-  kFinOptFinBF = 10059,           // kdmOutputOptionTypeFinBF
-  kFinOptType14 = 10060,          // kdmOutputOptionType14
-  kFinOptType15 = 10061,          // kdmOutputOptionType15
-  kFinOptFin2000NA = 10074,       // kdmOutputOptionTypeFin2000NA
-  kFinOptFin2000EU = 10075,       // kdmOutputOptionTypeFin2000EU
-  kFinOptFin2000NE = 10076,       // kdmOutputOptionTypeFin2000NE
-  kFinOptFin2000NoPunch = 10077,  // kdmOutputOptionTypeFin2000NoPunch
-  kFinOptFin3000NA2 = 10078,      // kdmOutputOption2TypeFin3000NA2
-  kFinOptFin3000EU2 = 10079,      // kdmOutputOption2TypeFin3000EU2
-  kFinOptFin3000NA3 = 10080,      // kdmOutputOption2TypeFin3000NA3
-  kFinOptFin3000NoPunch = 10081,  // kdmOutputOption2TypeFin3000NoPunch
-  kFinOptFinMF = 10082,           // kdmOutputOption2TypeFinMF
-  kFinOptFin50 = 10083,           // kdmOutputOption2TypeFin50
-  kFinOptFin100 = 10084,          // kdmOutputOption2TypeFin100
-  kFinOptFin1NA = 10086,          // kdmOutputOption2TypeFIN1NA
-  kFinOptFin1EU = 10087,          // kdmOutputOption2TypeFIN1EU
-  kFinOptFin1NE = 10088,          // kdmOutputOption2TypeFIN1NE
-  kFinOptFin1NoPunch = 10089,     // kdmOutputOption2TypeFIN1NoPunch
-  kFinOptFin2NA = 10090,          // kdmOutputOption2TypeFIN2NA
-  kFinOptFin2EU = 10091,          // kdmOutputOption2TypeFIN2EU
-  kFinOptFin2NE = 10092,          // kdmOutputOption2TypeFIN2NE
-  kFinOptFin2NoPunch = 10093,     // kdmOutputOption2TypeFIN2NoPunch
-  kFinOptFin3NA = 10094,          // kdmOutputOption2TypeFIN3NA
-  kFinOptFin3EU = 10095,          // kdmOutputOption2TypeFIN3EU
-  kFinOptFin3NE = 10096,          // kdmOutputOption2TypeFIN3NE
-  kFinOptFin3NoPunch = 10097,     // kdmOutputOption2TypeFIN3NoPunch
-  kFinOptFin4NA2 = 10098,         // kdmOutputOption2TypeFIN4NA2
-  kFinOptFin4EU = 10099,          // kdmOutputOption2TypeFIN4EU
-  kFinOptFin4NE = 10100,          // kdmOutputOption2TypeFIN4NE
-  kFinOptFin4NoPunch = 10101,     // kdmOutputOption2TypeFIN4NoPunch
-  kFinOptFin1Dom = 10102,         // kdmOutputOption2TypeFin1Dom
-  kFinOptFin2Dom = 10103,         // kdmOutputOption2TypeFin2Dom
+  kFinOptFin1000 = item::kdmOutputOptionTypeFin1000,         // kdmOutputOptionTypeFin1000
+  kFinOptFin3000 = item::kdmOutputOptionTypeFin3000,         // kdmOutputOptionTypeFin3000
+  kFinOptFin2000 = item::kdmOutputOptionTypeFin2000,         // kdmOutputOptionTypeFin2000
+  kFinOptFinBF = item::kdmOutputOptionTypeFinBF,           // kdmOutputOptionTypeFinBF
+  kFinOptType14 = item::kdmOutputOptionType14,          // kdmOutputOptionType14
+  kFinOptType15 = item::kdmOutputOptionType15,          // kdmOutputOptionType15
+  kFinOptFin2000NA = item::kdmOutputOptionTypeFin2000NA,       // kdmOutputOptionTypeFin2000NA
+  kFinOptFin2000EU = item::kdmOutputOptionTypeFin2000EU,       // kdmOutputOptionTypeFin2000EU
+  kFinOptFin2000NE = item::kdmOutputOptionTypeFin2000NE,       // kdmOutputOptionTypeFin2000NE
+  kFinOptFin2000NoPunch = item::kdmOutputOptionTypeFin2000NoPunch,  // kdmOutputOptionTypeFin2000NoPunch
+  kFinOptFin3000NA2 = item::kdmOutputOption2TypeFin3000NA2,      // kdmOutputOption2TypeFin3000NA2
+  kFinOptFin3000EU2 = item::kdmOutputOption2TypeFin3000EU2,      // kdmOutputOption2TypeFin3000EU2
+  kFinOptFin3000NA3 = item::kdmOutputOption2TypeFin3000NA3,      // kdmOutputOption2TypeFin3000NA3
+  kFinOptFin3000NoPunch = item::kdmOutputOption2TypeFin3000NoPunch,  // kdmOutputOption2TypeFin3000NoPunch
+  kFinOptFinMF = item::kdmOutputOption2TypeFinMF,           // kdmOutputOption2TypeFinMF
+  kFinOptFin50 = item::kdmOutputOption2TypeFin50,           // kdmOutputOption2TypeFin50
+  kFinOptFin100 = item::kdmOutputOption2TypeFin100,          // kdmOutputOption2TypeFin100
+  kFinOptFin1NA = item::kdmOutputOption2TypeFIN1NA,          // kdmOutputOption2TypeFIN1NA
+  kFinOptFin1EU = item::kdmOutputOption2TypeFIN1EU,          // kdmOutputOption2TypeFIN1EU
+  kFinOptFin1NE = item::kdmOutputOption2TypeFIN1NE,          // kdmOutputOption2TypeFIN1NE
+  kFinOptFin1NoPunch = item::kdmOutputOption2TypeFIN1NoPunch,     // kdmOutputOption2TypeFIN1NoPunch
+  kFinOptFin2NA = item::kdmOutputOption2TypeFIN2NA,          // kdmOutputOption2TypeFIN2NA
+  kFinOptFin2EU = item::kdmOutputOption2TypeFIN2EU,          // kdmOutputOption2TypeFIN2EU
+  kFinOptFin2NE = item::kdmOutputOption2TypeFIN2NE,          // kdmOutputOption2TypeFIN2NE
+  kFinOptFin2NoPunch = item::kdmOutputOption2TypeFIN2NoPunch,     // kdmOutputOption2TypeFIN2NoPunch
+  kFinOptFin3NA = item::kdmOutputOption2TypeFIN3NA,          // kdmOutputOption2TypeFIN3NA
+  kFinOptFin3EU = item::kdmOutputOption2TypeFIN3EU,          // kdmOutputOption2TypeFIN3EU
+  kFinOptFin3NE = item::kdmOutputOption2TypeFIN3NE,          // kdmOutputOption2TypeFIN3NE
+  kFinOptFin3NoPunch = item::kdmOutputOption2TypeFIN3NoPunch,     // kdmOutputOption2TypeFIN3NoPunch
+  kFinOptFin4NA2 = item::kdmOutputOption2TypeFIN4NA2,         // kdmOutputOption2TypeFIN4NA2
+  kFinOptFin4EU = item::kdmOutputOption2TypeFIN4EU,          // kdmOutputOption2TypeFIN4EU
+  kFinOptFin4NE = item::kdmOutputOption2TypeFIN4NE,          // kdmOutputOption2TypeFIN4NE
+  kFinOptFin4NoPunch = item::kdmOutputOption2TypeFIN4NoPunch,     // kdmOutputOption2TypeFIN4NoPunch
+  kFinOptFin1Dom = item::kdmOutputOption2TypeFin1Dom,         // kdmOutputOption2TypeFin1Dom
+  kFinOptFin2Dom = item::kdmOutputOption2TypeFin2Dom,         // kdmOutputOption2TypeFin2Dom
 };
 
 // A family's own lists, named by the rules that read them.

@@ -1,3 +1,4 @@
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/finisher_items.h"
 
 #include <array>
@@ -23,41 +24,41 @@ struct OptionInput {
   JudgeInput input;
 };
 constexpr OptionInput kOptionInputs[] = {
-    {kFinOptFin1000, JudgeInput::OptFin1000},
-    {kFinOptFin3000, JudgeInput::OptFin3000},
-    {kFinOptFin2000, JudgeInput::OptFin2000},
-    {kFinOptFinBF, JudgeInput::OptFinBF},
-    {kFinOptType14, JudgeInput::OptType14},
-    {kFinOptType15, JudgeInput::OptType15},
-    {kFinOptFin2000NA, JudgeInput::OptFin2000NA},
-    {kFinOptFin2000EU, JudgeInput::OptFin2000EU},
-    {kFinOptFin2000NE, JudgeInput::OptFin2000NE},
-    {kFinOptFin2000NoPunch, JudgeInput::OptFin2000NoPunch},
-    {kFinOptFin3000NA2, JudgeInput::OptFin3000NA2},
-    {kFinOptFin3000EU2, JudgeInput::OptFin3000EU2},
-    {kFinOptFin3000NA3, JudgeInput::OptFin3000NA3},
-    {kFinOptFin3000NoPunch, JudgeInput::OptFin3000NoPunch},
-    {kFinOptFinMF, JudgeInput::OptFinMF},
-    {kFinOptFin50, JudgeInput::OptFin50},
-    {kFinOptFin100, JudgeInput::OptFin100},
-    {kFinOptFin1NA, JudgeInput::OptFin1NA},
-    {kFinOptFin1EU, JudgeInput::OptFin1EU},
-    {kFinOptFin1NE, JudgeInput::OptFin1NE},
-    {kFinOptFin1NoPunch, JudgeInput::OptFin1NoPunch},
-    {kFinOptFin2NA, JudgeInput::OptFin2NA},
-    {kFinOptFin2EU, JudgeInput::OptFin2EU},
-    {kFinOptFin2NE, JudgeInput::OptFin2NE},
-    {kFinOptFin2NoPunch, JudgeInput::OptFin2NoPunch},
-    {kFinOptFin3NA, JudgeInput::OptFin3NA},
-    {kFinOptFin3EU, JudgeInput::OptFin3EU},
-    {kFinOptFin3NE, JudgeInput::OptFin3NE},
-    {kFinOptFin3NoPunch, JudgeInput::OptFin3NoPunch},
-    {kFinOptFin4NA2, JudgeInput::OptFin4NA2},
-    {kFinOptFin4EU, JudgeInput::OptFin4EU},
-    {kFinOptFin4NE, JudgeInput::OptFin4NE},
-    {kFinOptFin4NoPunch, JudgeInput::OptFin4NoPunch},
-    {kFinOptFin1Dom, JudgeInput::OptFin1Dom},
-    {kFinOptFin2Dom, JudgeInput::OptFin2Dom},
+    {item::kdmOutputOptionTypeFin1000, JudgeInput::OptFin1000},
+    {item::kdmOutputOptionTypeFin3000, JudgeInput::OptFin3000},
+    {item::kdmOutputOptionTypeFin2000, JudgeInput::OptFin2000},
+    {item::kdmOutputOptionTypeFinBF, JudgeInput::OptFinBF},
+    {item::kdmOutputOptionType14, JudgeInput::OptType14},
+    {item::kdmOutputOptionType15, JudgeInput::OptType15},
+    {item::kdmOutputOptionTypeFin2000NA, JudgeInput::OptFin2000NA},
+    {item::kdmOutputOptionTypeFin2000EU, JudgeInput::OptFin2000EU},
+    {item::kdmOutputOptionTypeFin2000NE, JudgeInput::OptFin2000NE},
+    {item::kdmOutputOptionTypeFin2000NoPunch, JudgeInput::OptFin2000NoPunch},
+    {item::kdmOutputOption2TypeFin3000NA2, JudgeInput::OptFin3000NA2},
+    {item::kdmOutputOption2TypeFin3000EU2, JudgeInput::OptFin3000EU2},
+    {item::kdmOutputOption2TypeFin3000NA3, JudgeInput::OptFin3000NA3},
+    {item::kdmOutputOption2TypeFin3000NoPunch, JudgeInput::OptFin3000NoPunch},
+    {item::kdmOutputOption2TypeFinMF, JudgeInput::OptFinMF},
+    {item::kdmOutputOption2TypeFin50, JudgeInput::OptFin50},
+    {item::kdmOutputOption2TypeFin100, JudgeInput::OptFin100},
+    {item::kdmOutputOption2TypeFIN1NA, JudgeInput::OptFin1NA},
+    {item::kdmOutputOption2TypeFIN1EU, JudgeInput::OptFin1EU},
+    {item::kdmOutputOption2TypeFIN1NE, JudgeInput::OptFin1NE},
+    {item::kdmOutputOption2TypeFIN1NoPunch, JudgeInput::OptFin1NoPunch},
+    {item::kdmOutputOption2TypeFIN2NA, JudgeInput::OptFin2NA},
+    {item::kdmOutputOption2TypeFIN2EU, JudgeInput::OptFin2EU},
+    {item::kdmOutputOption2TypeFIN2NE, JudgeInput::OptFin2NE},
+    {item::kdmOutputOption2TypeFIN2NoPunch, JudgeInput::OptFin2NoPunch},
+    {item::kdmOutputOption2TypeFIN3NA, JudgeInput::OptFin3NA},
+    {item::kdmOutputOption2TypeFIN3EU, JudgeInput::OptFin3EU},
+    {item::kdmOutputOption2TypeFIN3NE, JudgeInput::OptFin3NE},
+    {item::kdmOutputOption2TypeFIN3NoPunch, JudgeInput::OptFin3NoPunch},
+    {item::kdmOutputOption2TypeFIN4NA2, JudgeInput::OptFin4NA2},
+    {item::kdmOutputOption2TypeFIN4EU, JudgeInput::OptFin4EU},
+    {item::kdmOutputOption2TypeFIN4NE, JudgeInput::OptFin4NE},
+    {item::kdmOutputOption2TypeFIN4NoPunch, JudgeInput::OptFin4NoPunch},
+    {item::kdmOutputOption2TypeFin1Dom, JudgeInput::OptFin1Dom},
+    {item::kdmOutputOption2TypeFin2Dom, JudgeInput::OptFin2Dom},
 };
 constexpr int kOptionBits = kFinOptionLast - kFinOptionFirst + 1;
 // By option bit; JudgeInput::Count for a bit without an option item.
@@ -70,20 +71,14 @@ constexpr auto kInputOfOption = [] {
 constexpr JudgeInput kModelSlots[] = {JudgeInput::ModelSlot1, JudgeInput::ModelSlot2, JudgeInput::ModelSlot3,
                                       JudgeInput::ModelSlot4};
 
-// Width items of the custom sizes.
-enum WidthItem : std::uint16_t {
-  kItemPaperFreeSizeWidth = 340,  // kdmPaperFreeSizeWidth: code 256
-  kItemPrintFreeSizeWidth = 344,  // kdmPrintFreeSizeWidth: code 448
-  kItemFreeSize1Width = 1118,     // wdmFreeSize1Width: code 384, each next slot 4 items on
-};
 constexpr std::uint16_t kFreeSizeSlotItems = 4;
 
 // The width item of a paper code; 0 for a code without one (449 included).
 std::uint16_t WidthItemOf(std::uint16_t code) {
-  if (code == kPaperCustom) return kItemPaperFreeSizeWidth;
-  if (code == kPaperPrintCustom) return kItemPrintFreeSizeWidth;
+  if (code == kPaperCustom) return item::kdmPaperFreeSizeWidth;
+  if (code == kPaperPrintCustom) return item::kdmPrintFreeSizeWidth;
   if (code >= kPaperFreeSizeSlot1 && code <= kPaperFreeSizeSlot10) {
-    return static_cast<std::uint16_t>(kItemFreeSize1Width + kFreeSizeSlotItems * (code - kPaperFreeSizeSlot1));
+    return static_cast<std::uint16_t>(item::wdmFreeSize1Width + kFreeSizeSlotItems * (code - kPaperFreeSizeSlot1));
   }
   return 0;
 }

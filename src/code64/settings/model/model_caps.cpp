@@ -1,3 +1,4 @@
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/model_caps.h"
 
 #include <algorithm>
@@ -54,14 +55,14 @@ bool OpenList(SettingsContext* ctx, std::uint16_t itemId, ListNode how, bool ski
   std::uint16_t kind = 0;
   switch (how) {
     case ListNode::Paper:
-      node = MdlFindNodeSlot(kMdlItemPaperSize, ctx);
+      node = MdlFindNodeSlot(item::dmPaperSize, ctx);
       kind = KindWord(ModelKind::PickPage);
-      itemId = kMdlItemPaperSize;
+      itemId = item::dmPaperSize;
       break;
     case ListNode::Source:
-      node = MdlFindNodeSlot(kMdlItemDefaultSource, ctx);
+      node = MdlFindNodeSlot(item::dmDefaultSource, ctx);
       kind = KindWord(ModelKind::PickSlot);
-      itemId = kMdlItemDefaultSource;
+      itemId = item::dmDefaultSource;
       break;
     case ListNode::PickOne:
       node = MdlFindItemNode(itemId, ctx);
@@ -77,7 +78,7 @@ bool OpenList(SettingsContext* ctx, std::uint16_t itemId, ListNode how, bool ski
 // The paper lists: item 8's enabled papers, any other item all the choices
 // of its plain list.
 bool OpenCodeList(SettingsContext* ctx, std::uint16_t itemId, ChoiceList* out) {
-  return itemId == kMdlItemPaperSize ? OpenList(ctx, itemId, ListNode::Paper, true, out)
+  return itemId == item::dmPaperSize ? OpenList(ctx, itemId, ListNode::Paper, true, out)
                                      : OpenList(ctx, itemId, ListNode::PickOne, false, out);
 }
 
@@ -85,7 +86,7 @@ bool OpenCodeList(SettingsContext* ctx, std::uint16_t itemId, ChoiceList* out) {
 bool OpenSourceList(SettingsContext* ctx, ChoiceList* out) {
   std::uint32_t listDisabled = 0;
   SeamSendEvent(ctx, kEventListDisabledSources, &listDisabled);
-  return OpenList(ctx, kMdlItemDefaultSource, ListNode::Source, listDisabled == 0, out);
+  return OpenList(ctx, item::dmDefaultSource, ListNode::Source, listDisabled == 0, out);
 }
 
 // Calls visit(choice, value id, listed) for every choice in list order,
@@ -219,7 +220,7 @@ MdlSize FreeSizeLimitMm10(SettingsContext* ctx, bool maximum) {
   const std::int32_t dots[2] = {
       Constant(ctx, maximum ? DrvConstCustomWidthMax : DrvConstCustomWidthMin),
       Constant(ctx, maximum ? DrvConstCustomLengthMax : DrvConstCustomLengthMin)};
-  const std::uint16_t items[2] = {kMdlItemFreeSizeWidth, kMdlItemFreeSizeLength};
+  const std::uint16_t items[2] = {item::wdmFreeSizeWidth, item::wdmFreeSizeLength};
   std::int32_t v[2] = {};
   for (int i = 0; i < 2; ++i) {
     v[i] = SlotToMm10(dots[i]);
@@ -251,14 +252,14 @@ std::int32_t MdlListPaperDimensions(SettingsContext* ctx, std::int32_t* buffer, 
                                     std::uint16_t itemId) {
   // Only the paper item's page list has sizes.
   ChoiceList list{};
-  if (itemId != kMdlItemPaperSize || !OpenList(ctx, itemId, ListNode::Paper, true, &list)) return -1;
+  if (itemId != item::dmPaperSize || !OpenList(ctx, itemId, ListNode::Paper, true, &list)) return -1;
   if (buffer != nullptr) LoadFreeSizeSlots(ctx);
   ListSink<std::int32_t> sink{buffer, capacity, 2};
   WalkChoices(ctx, list, [&](const ChoiceEntry* c, std::uint16_t valueId, bool listed) {
     if (!listed) return true;
     std::int32_t* entry = sink.Next();
     if (entry == nullptr) return true;
-    const ValueNameRow* row = CtxFindValueSymbol(kMdlItemPaperSize, valueId);
+    const ValueNameRow* row = CtxFindValueSymbol(item::dmPaperSize, valueId);
     if (row != nullptr && (IsSlotListCode(row->value) || row->value == kPaperCustom) && ctx->work != nullptr) {
       const int index = SlotOfCode(row->value);
       if (CtxSeams().prsCaptureCustomSize != nullptr) {
@@ -313,12 +314,12 @@ bool UsableResolutionItem(const ItemNode* node, std::int64_t storedDpi) {
 }
 
 ResolutionSource ChooseResolutionItem(SettingsContext* ctx, const ItemNode** node, std::int64_t* storedDpi) {
-  *storedDpi = static_cast<std::int32_t>(CtxGetItemValue(ctx, kMdlItemResolution));
-  *node = MdlFindItemNode(kMdlItemResolution, ctx);
+  *storedDpi = static_cast<std::int32_t>(CtxGetItemValue(ctx, item::kdmDstResolutionW));
+  *node = MdlFindItemNode(item::kdmDstResolutionW, ctx);
   if (!UsableResolutionItem(*node, *storedDpi)) return ResolutionSource::None;
   if (KindBase(MdlNodeKind(*node)) == KindWord(ModelKind::PickOne)) return ResolutionSource::DpiList;
   // A number item 38 hands over to item 152.
-  *node = MdlFindItemNode(kMdlItemResolutionBoth, ctx);
+  *node = MdlFindItemNode(item::kdmDstResolutionBoth, ctx);
   if (!UsableResolutionItem(*node, *storedDpi)) return ResolutionSource::None;
   return KindBase(MdlNodeKind(*node)) == KindWord(ModelKind::PickOne) ? ResolutionSource::CodeList
                                                                       : ResolutionSource::Number;
@@ -340,8 +341,8 @@ void PutResolution(ListSink<std::int32_t>& sink, MdlResolutionMode mode, std::in
 // not, has no stored value, or a listed one (code lists) no table row.
 bool ListResolutionChoices(SettingsContext* ctx, const ItemNode* node, ResolutionSource source, bool listDisabled,
                            MdlResolutionMode mode, ListSink<std::int32_t>& sink) {
-  const std::uint16_t item = source == ResolutionSource::DpiList ? std::uint16_t{kMdlItemResolution}
-                                                                 : std::uint16_t{kMdlItemResolutionBoth};
+  const std::uint16_t item = source == ResolutionSource::DpiList ? std::uint16_t{item::kdmDstResolutionW}
+                                                                 : std::uint16_t{item::kdmDstResolutionBoth};
   const ChoiceList list{node, item, !listDisabled};
   // The previous square resolution written in pairs mode: the same square
   // resolution twice in a row is written once.
@@ -466,13 +467,13 @@ int MdlGetFreeSizeLimit32(SettingsContext* ctx, std::int32_t* out, std::int32_t 
 
 std::int32_t MdlGetMaxCopies(SettingsContext* ctx) {
   std::int32_t lo = 0, hi = 0;
-  return NumericRange(ctx, kMdlItemCopies, &lo, &hi) ? hi : Constant(ctx, DrvConstMaxCopies);
+  return NumericRange(ctx, item::dmCopies, &lo, &hi) ? hi : Constant(ctx, DrvConstMaxCopies);
 }
 
 int MdlGetScaleRange(SettingsContext* ctx, std::int16_t* minimums, std::int16_t* maximums) {
   if (minimums == nullptr && maximums == nullptr) return 0;
   std::int32_t lo[2] = {}, hi[2] = {};
-  if (!NumericRange(ctx, kMdlItemScaleH, &lo[0], &hi[0]) || !NumericRange(ctx, kMdlItemScaleV, &lo[1], &hi[1])) {
+  if (!NumericRange(ctx, item::kdmScaleH, &lo[0], &hi[0]) || !NumericRange(ctx, item::kdmScaleV, &lo[1], &hi[1])) {
     return 0;
   }
   for (int i = 0; i < 2; ++i) {
@@ -484,20 +485,20 @@ int MdlGetScaleRange(SettingsContext* ctx, std::int16_t* minimums, std::int16_t*
 
 int MdlGetMarginRange(SettingsContext* ctx, std::int32_t* minA, std::int32_t* maxA, std::int32_t* minB,
                       std::int32_t* maxB) {
-  return PairRange(ctx, kMdlItemMarginOdd, kMdlItemMarginEven, minA, maxA, minB, maxB);
+  return PairRange(ctx, item::kdmMarginOdd, item::kdmMarginEven, minA, maxA, minB, maxB);
 }
 
 int MdlGetShiftMarginRange(SettingsContext* ctx, std::int32_t* minA, std::int32_t* maxA, std::int32_t* minB,
                            std::int32_t* maxB) {
-  return PairRange(ctx, kMdlItemShiftMarginX, kMdlItemShiftMarginY, minA, maxA, minB, maxB);
+  return PairRange(ctx, item::kdmShiftMarginX, item::kdmShiftMarginY, minA, maxA, minB, maxB);
 }
 
 int MdlGetCreepMarginRange(SettingsContext* ctx, std::int32_t* minA, std::int32_t* maxA, std::int32_t* minB,
                            std::int32_t* maxB) {
-  return PairRange(ctx, kMdlItemCreepMarginInside, kMdlItemCreepMarginOutside, minA, maxA, minB, maxB);
+  return PairRange(ctx, item::kdmCreepMarginInside, item::kdmCreepMarginOutside, minA, maxA, minB, maxB);
 }
 
-int MdlIsDuplexInstalled(SettingsContext* ctx) { return CtxGetItemValue(ctx, kMdlItemDuplexInstalled) != 0 ? 1 : 0; }
+int MdlIsDuplexInstalled(SettingsContext* ctx) { return CtxGetItemValue(ctx, item::kdmSourceOptionTypeDuplex) != 0 ? 1 : 0; }
 
 int MdlIsItemSupported(SettingsContext* ctx, std::uint32_t, std::uint16_t itemId) {
   const ItemNode* node = MdlFindItemNode(itemId, ctx);

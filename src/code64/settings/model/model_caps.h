@@ -11,26 +11,14 @@
 #pragma once
 #include <cstdint>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/model/model_paper.h"
 
 // Items the lists read.
 enum ModelCapsItem : std::uint16_t {
-  kMdlItemCopies = 12,
-  kMdlItemDefaultSource = 13,
-  kMdlItemScaleH = 89,
-  kMdlItemScaleV = 90,
-  kMdlItemShiftMarginX = 96,
-  kMdlItemShiftMarginY = 97,
-  kMdlItemMarginOdd = 98,
-  kMdlItemMarginEven = 99,
-  kMdlItemResolutionBoth = 152,
-  kMdlItemCreepMarginInside = 691,
-  kMdlItemCreepMarginOutside = 692,
-  kMdlItemFreeSizeWidth = 916,
-  kMdlItemFreeSizeLength = 917,
-  kMdlItemDuplexInstalled = 10014,
+  kMdlItemDefaultSource = item::dmDefaultSource,
 };
 
 // Feature-module events that ask whether disabled choices are listed too

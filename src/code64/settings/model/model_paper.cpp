@@ -1,3 +1,4 @@
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/model_paper.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ const std::uint8_t* FindArea(SettingsContext* ctx, const ChoiceEntry* paper, std
   return nullptr;
 }
 
-bool Landscape(SettingsContext* ctx) { return CtxGetItemValue(ctx, kMdlItemOrientation) == 2; }
+bool Landscape(SettingsContext* ctx) { return CtxGetItemValue(ctx, item::dmOrientation) == 2; }
 
 // The settings item of the paper node's symbol.
 SettingsItem* PaperSettingsItem(SettingsContext* ctx, const ItemNode* paper) {
@@ -58,7 +59,7 @@ SettingsItem* PaperSettingsItem(SettingsContext* ctx, const ItemNode* paper) {
 // The paper-size node, only when it is a page list: the geometry readers read
 // page-choice fields, which records of other kinds do not have.
 const ItemNode* PaperNode(SettingsContext* ctx) {
-  const ItemNode* node = MdlFindNodeSlot(kMdlItemPaperSize, ctx);
+  const ItemNode* node = MdlFindNodeSlot(item::dmPaperSize, ctx);
   return node != nullptr && KindBase(MdlNodeKind(node)) == KindWord(ModelKind::PickPage) ? node : nullptr;
 }
 
@@ -109,8 +110,8 @@ MdlDeviceFont* BuildFontList(SettingsContext* ctx, std::int32_t* count, std::uin
 int MdlGetPaperImageArea(SettingsContext* ctx, MdlRect* area, MdlSize* paper, std::uint16_t paperValueId) {
   const ItemNode* node = PaperNode(ctx);
   if (node == nullptr || area == nullptr || paper == nullptr) return 0;
-  const std::uint64_t resolution = CtxGetItemValueId(ctx, kMdlItemResolution);
-  const std::uint64_t orientation = CtxGetItemValueId(ctx, kMdlItemOrientation);
+  const std::uint64_t resolution = CtxGetItemValueId(ctx, item::kdmDstResolutionW);
+  const std::uint64_t orientation = CtxGetItemValueId(ctx, item::dmOrientation);
   const ChoiceEntry* choice = FindChoice(node, paperValueId);
   if (choice == nullptr) return 0;
   const std::uint8_t* a = FindArea(ctx, choice, resolution, orientation, false);
@@ -140,11 +141,11 @@ int MdlGetPaperImageArea(SettingsContext* ctx, MdlRect* area, MdlSize* paper, st
 int MdlPaperHasAreaAtResolution(SettingsContext* ctx) {
   const ItemNode* node = PaperNode(ctx);
   if (node == nullptr) return 1;
-  const auto code = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kMdlItemPaperSize));
+  const auto code = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::dmPaperSize));
   if (MdlIsCustomPaperCode(code)) return 1;
-  const ChoiceEntry* choice = FindChoice(node, CtxGetItemValueId(ctx, kMdlItemPaperSize));
+  const ChoiceEntry* choice = FindChoice(node, CtxGetItemValueId(ctx, item::dmPaperSize));
   if (choice == nullptr) return 1;
-  const std::uint64_t resolution = CtxGetItemValueId(ctx, kMdlItemResolution);
+  const std::uint64_t resolution = CtxGetItemValueId(ctx, item::kdmDstResolutionW);
   return FindArea(ctx, choice, resolution, 0, true) != nullptr ? 1 : 0;
 }
 
@@ -168,12 +169,12 @@ int MdlGetCurrentPaperSize(SettingsContext* ctx, MdlSize* size) {
 
 int MdlGetOutputPaperSize(SettingsContext* ctx, MdlSize* size) {
   if (ctx == nullptr || size == nullptr) return 0;
-  const auto code = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kMdlItemOutPaperSize));
+  const auto code = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmOutPaperSize));
   if (code == kMdlSameSizeOutPaper) return MdlGetCurrentPaperSize(ctx, size);
   if (MdlIsCustomPaperCode(code)) return MdlGetCustomPaperSize(ctx, size, code, 0);
   // The paper item holds the output paper for the lookup; everything the
   // write changed is put back.
-  SettingsItem* paper = CtxFindItem(ctx, kMdlItemPaperSize);
+  SettingsItem* paper = CtxFindItem(ctx, item::dmPaperSize);
   if (paper == nullptr) return 0;
   const ItemNode* node = PaperNode(ctx);
   if (node == nullptr) return 0;
@@ -206,7 +207,7 @@ std::uint32_t MdlMatchStandardPaper(SettingsContext* ctx, std::int16_t width, st
     const auto code = static_cast<std::uint32_t>(item != nullptr ? CtxMapIdToValue(ctx, item, MdlChoiceValueId(c)) : 0);
     if (code == 256 || (code >= 384 && code <= 393)) continue;
     if (test != nullptr) {
-      const int verdict = test(ctx, kMdlItemOutPaperSize, code);
+      const int verdict = test(ctx, item::kdmOutPaperSize, code);
       if (verdict == 0 || verdict == 2 || verdict == 3) continue;
     }
     return code;

@@ -4,13 +4,12 @@
 #pragma once
 #include <cstdint>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_context.h"
 
 // Item ids the paper readers read.
 enum ModelPaperItem : std::uint16_t {
-  kMdlItemOrientation = 7,
-  kMdlItemResolution = 38,
-  kMdlItemOutPaperSize = 46,
+  kMdlItemResolution = item::kdmDstResolutionW,
 };
 // Paper codes of custom sizes and of "same as the paper" for the output.
 constexpr bool MdlIsCustomPaperCode(std::uint32_t code) {

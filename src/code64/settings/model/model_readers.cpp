@@ -1,3 +1,4 @@
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/model_readers.h"
 
 #include <cstring>
@@ -82,11 +83,11 @@ const ItemNode* MdlFindEnabledItemNode(std::uint16_t itemId, SettingsContext* ct
 }
 
 const ItemNode* MdlFindItemNode(std::uint16_t itemId, SettingsContext* ctx) {
-  if (itemId != kMdlItemFreeWidth && itemId != kMdlItemFreeLength) return MdlFindNodeSlot(itemId, ctx);
+  if (itemId != item::kdmPaperFreeSizeWidth && itemId != item::kdmPaperFreeSizeLength) return MdlFindNodeSlot(itemId, ctx);
   // The enabled node is asked while the input type reads 1; the write is
   // undone whole (value, changed mark, modified flag, change flags) so that
   // a lookup never leaves the context changed.
-  SettingsItem* type = CtxFindItem(ctx, kMdlItemInputFreeSizeType);
+  SettingsItem* type = CtxFindItem(ctx, item::wdmInputFreeSizeType);
   if (type == nullptr || ctx->work == nullptr) return MdlFindEnabledItemNode(itemId, ctx, MdlTestDisabled);
   CtxItemWriteUndo undo = CtxSaveItemForUndo(ctx, type);
   CtxWriteItemValue(ctx, type, 1);

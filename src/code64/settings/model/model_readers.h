@@ -6,16 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/model/model_image.h"
 
 // Item ids the readers treat apart.
 enum ModelReaderItem : std::uint16_t {
-  kMdlItemPaperSize = 8,
-  kMdlItemFreeWidth = 340,
-  kMdlItemFreeLength = 341,
-  kMdlItemInputFreeSizeType = 1019,
+  kMdlItemPaperSize = item::dmPaperSize,
 };
 
 // Flags of MdlFindEnabledItemNode.

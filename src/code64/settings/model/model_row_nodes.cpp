@@ -1,3 +1,4 @@
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/model_row_nodes.h"
 
 #include <new>
@@ -21,7 +22,7 @@ MdlRowNodes* MdlBuildRowNodes(const void* image, const ItemTable* items) {
     table->nodes[row] = MdlFindNodeSlotIn(image, id);
     if (table->nodes[row] == nullptr) continue;
     table->described.push_back(static_cast<std::int32_t>(row));
-    const bool followsValues = id == kMdlItemFreeWidth || id == kMdlItemFreeLength;
+    const bool followsValues = id == item::kdmPaperFreeSizeWidth || id == item::kdmPaperFreeSizeLength;
     if (followsValues || MdlNodeRule(table->nodes[row]) != nullptr) table->ruled.push_back(static_cast<std::int32_t>(row));
   }
   // Each handler row's item as the walk finds it in these rows.
@@ -35,7 +36,7 @@ MdlRowNodes* MdlBuildRowNodes(const void* image, const ItemTable* items) {
     const std::int32_t row = item != nullptr ? static_cast<std::int32_t>(item - items->rows) : -1;
     const ItemNode* node = row >= 0 ? table->nodes[static_cast<std::size_t>(row)] : nullptr;
     const std::uint16_t id = node != nullptr ? table->ids[static_cast<std::size_t>(row)] : 0;
-    const bool fixed = node != nullptr && id != kMdlItemFreeWidth && id != kMdlItemFreeLength;
+    const bool fixed = node != nullptr && id != item::kdmPaperFreeSizeWidth && id != item::kdmPaperFreeSizeLength;
     // A fixed node of a kind the model marks unknown judges nothing either.
     const bool undescribed = node == nullptr || (fixed && (MdlNodeKind(node) & KindWord(ModelKind::TypeUnknown)) != 0);
     if (h.handler == nullptr && undescribed) continue;

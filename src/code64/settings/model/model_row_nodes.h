@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "code64/settings/context/default_handlers.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/jobsettings/value_checks.h"
 #include "code64/settings/model/model_image.h"
@@ -85,6 +86,6 @@ inline const DmFixedPasses& MdlKeptPasses(const MdlRowNodes* table, const MdlRow
 inline const ItemNode* MdlRowNode(const MdlRowNodes* table, std::int32_t row, SettingsContext* ctx) {
   const ItemNode* node = table->nodes[static_cast<std::size_t>(row)];
   const std::uint16_t id = table->ids[static_cast<std::size_t>(row)];
-  if (node != nullptr && (id == kMdlItemFreeWidth || id == kMdlItemFreeLength)) return MdlFindItemNode(id, ctx);
+  if (node != nullptr && (id == item::kdmPaperFreeSizeWidth || id == item::kdmPaperFreeSizeLength)) return MdlFindItemNode(id, ctx);
   return node;
 }

@@ -1,3 +1,4 @@
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/page_fit.h"
 
 #include <algorithm>
@@ -11,25 +12,6 @@
 #include "code64/settings/model/model_paper.h"
 
 namespace {
-
-// Items the check reads and recomputes (the scale and N-up type items
-// are the item store's).
-enum : std::uint16_t {
-  kItemFields = 6,  // dmFields
-  kItemPaperSize = 8,
-  kItemPrintQuality = 14,
-  kItemDstResolution = 38,
-  kItemSrcLength = 40,
-  kItemSrcWidth = 41,
-  kItemOutPaperSize = 46,
-  kItemDstLength = 47,
-  kItemDstWidth = 48,
-  kItemFuncSelectScale = 55,
-  kItemFuncSelectNup = 56,
-  kItemNupPostKind = 91,
-  kItemLoadShare = 227,
-  kItemLockResolutionCode = 10434,  // kdmLockDstResolutionBoth
-};
 
 // dmFields bits of a user-defined paper length and width.
 constexpr std::uint64_t kFieldsPaperLengthWidth = 0x4 | 0x8;
@@ -50,7 +32,7 @@ bool BothWithin(SettingsContext* ctx, std::uint16_t widthItem, std::uint16_t len
 }
 
 std::uint16_t ResolutionItem(FitSide side) {
-  return side == FitSide::Source ? kItemPrintQuality : kItemDstResolution;
+  return side == FitSide::Source ? item::dmPrintQuality : item::kdmDstResolutionW;
 }
 
 // The resolution items from the side's resolution, the source paper (the
@@ -61,22 +43,22 @@ void RecomputeGeometry(SettingsContext* ctx, FitSide side) {
   auto sync = side == FitSide::Source ? seams.dmSyncResolutionFromQuality : seams.dmSyncResolutionFromDst;
   if (sync != nullptr) sync(block, ctx);
   const bool customArea = side == FitSide::Source &&
-                          (Value(ctx, kItemFields) & kFieldsPaperLengthWidth) == kFieldsPaperLengthWidth;
+                          (Value(ctx, item::dmFields) & kFieldsPaperLengthWidth) == kFieldsPaperLengthWidth;
   if (customArea) {
     if (seams.dmSetCustomPaperArea != nullptr) seams.dmSetCustomPaperArea(block, ctx);
   } else if (seams.dmSetSrcPaper != nullptr) {
-    seams.dmSetSrcPaper(Signed32(ctx, kItemPaperSize), kItemPaperSize, ctx, block);
+    seams.dmSetSrcPaper(Signed32(ctx, item::dmPaperSize), item::dmPaperSize, ctx, block);
   }
   if (seams.dmSetDstPaper != nullptr) {
-    seams.dmSetDstPaper(Signed32(ctx, kItemOutPaperSize), kItemOutPaperSize, ctx, block);
+    seams.dmSetDstPaper(Signed32(ctx, item::kdmOutPaperSize), item::kdmOutPaperSize, ctx, block);
   }
 }
 
 bool PageFits(SettingsContext* ctx) {
-  if (static_cast<std::int16_t>(Value(ctx, kItemPrintQuality)) <= kFitThresholdDpi) return true;
-  const std::uint64_t loadShare = Value(ctx, kItemLoadShare) & 0xFF;
+  if (static_cast<std::int16_t>(Value(ctx, item::dmPrintQuality)) <= kFitThresholdDpi) return true;
+  const std::uint64_t loadShare = Value(ctx, item::kdmLoadShare) & 0xFF;
   if (loadShare <= kLoadShareSingle) {
-    return Value(ctx, kItemOutPaperSize) == kPaperOutSameAsSource ? JudgeSrcPageWithinWideLimit(ctx) != 0
+    return Value(ctx, item::kdmOutPaperSize) == kPaperOutSameAsSource ? JudgeSrcPageWithinWideLimit(ctx) != 0
                                                                : JudgeDstPageWithinWideLimit(ctx) != 0;
   }
   return JudgeDstPageWithinLimit(ctx) != 0 && JudgeScaledPageWithinLimit(ctx) != 0;
@@ -90,15 +72,15 @@ std::uint16_t ResolutionWithArea(SettingsContext* ctx) {
   constexpr std::int32_t kMaxTried = 16;
   std::int32_t pairs[2 * kMaxTried] = {};
   const std::int32_t listed = MdlListResolutions(ctx, pairs, kMaxTried, MdlResolutionMode::Pairs);
-  const std::uint64_t kept = Value(ctx, kItemDstResolution);
+  const std::uint64_t kept = Value(ctx, item::kdmDstResolutionW);
   std::uint16_t found = 0;
   for (std::int32_t i = -1; i < std::min(listed, kMaxTried) && found == 0; ++i) {
     const std::int32_t dpi = i < 0 ? kFitFallbackDpi : pairs[2 * i];
     if (dpi <= 0 || static_cast<std::uint64_t>(dpi) == kept) continue;
-    CtxSetItemValue(ctx, kItemDstResolution, static_cast<std::uint64_t>(dpi));
+    CtxSetItemValue(ctx, item::kdmDstResolutionW, static_cast<std::uint64_t>(dpi));
     if (MdlPaperHasAreaAtResolution(ctx) != 0) found = static_cast<std::uint16_t>(dpi);
   }
-  CtxSetItemValue(ctx, kItemDstResolution, kept);
+  CtxSetItemValue(ctx, item::kdmDstResolutionW, kept);
   return found;
 }
 
@@ -110,7 +92,7 @@ std::uint16_t JudgeFitPage(SettingsContext* ctx, FitSide side, FitCompare mode) 
   // A resolution lock puts the locked resolution into the side's item; a
   // lock code the resolution table does not know locks nothing.
   const ResolutionRow* lock = CtxIsResolutionLocked(ctx) != 0
-                                  ? MdlFindResolutionByCode(static_cast<std::uint32_t>(Value(ctx, kItemLockResolutionCode)))
+                                  ? MdlFindResolutionByCode(static_cast<std::uint32_t>(Value(ctx, item::kdmLockDstResolutionBoth)))
                                   : nullptr;
   std::int32_t old = 0;
   if (lock != nullptr) {
@@ -151,29 +133,29 @@ std::int32_t JudgeResolutionOverCheck(SettingsContext* ctx) {
 }
 
 int JudgeDstPageWithinLimit(SettingsContext* ctx) {
-  return BothWithin(ctx, kItemDstWidth, kItemDstLength, kFitStrictLimit) ? 1 : 0;
+  return BothWithin(ctx, item::kdmDstPaperWidthDot, item::kdmDstPaperLengthDot, kFitStrictLimit) ? 1 : 0;
 }
 
 int JudgeDstPageWithinWideLimit(SettingsContext* ctx) {
-  return BothWithin(ctx, kItemDstWidth, kItemDstLength, kFitWideLimit) ? 1 : 0;
+  return BothWithin(ctx, item::kdmDstPaperWidthDot, item::kdmDstPaperLengthDot, kFitWideLimit) ? 1 : 0;
 }
 
 int JudgeSrcPageWithinWideLimit(SettingsContext* ctx) {
-  return BothWithin(ctx, kItemSrcWidth, kItemSrcLength, kFitWideLimit) ? 1 : 0;
+  return BothWithin(ctx, item::kdmSrcPaperWidthDot, item::kdmSrcPaperLengthDot, kFitWideLimit) ? 1 : 0;
 }
 
 int JudgeScaledPageWithinLimit(SettingsContext* ctx) {
   // Signed sizes; every product in 64 bits, divisions truncating toward 0.
-  std::int64_t w = Signed32(ctx, kItemSrcWidth);
-  std::int64_t l = Signed32(ctx, kItemSrcLength);
-  const std::uint64_t scaleType = Value(ctx, kItemScaleType);
-  if (Value(ctx, kItemFuncSelectScale) != 0 && scaleType != kScaleTypeFit) {
-    const std::int64_t h = static_cast<std::int16_t>(Value(ctx, kItemScaleH));
-    const std::int64_t v = scaleType == kScaleTypeSame ? h : static_cast<std::int16_t>(Value(ctx, kItemScaleV));
+  std::int64_t w = Signed32(ctx, item::kdmSrcPaperWidthDot);
+  std::int64_t l = Signed32(ctx, item::kdmSrcPaperLengthDot);
+  const std::uint64_t scaleType = Value(ctx, item::kdmScaleType);
+  if (Value(ctx, item::kdmFuncSelectScale) != 0 && scaleType != kScaleTypeFit) {
+    const std::int64_t h = static_cast<std::int16_t>(Value(ctx, item::kdmScaleH));
+    const std::int64_t v = scaleType == kScaleTypeSame ? h : static_cast<std::int16_t>(Value(ctx, item::kdmScaleV));
     w = w * h / 100;
     l = l * v / 100;
-  } else if (Value(ctx, kItemFuncSelectNup) != 0 && Value(ctx, kItemNupPostKind) == kNupKindPoster) {
-    const auto n = static_cast<std::uint16_t>(Value(ctx, kItemNupType));
+  } else if (Value(ctx, item::kdmFuncSelectNup) != 0 && Value(ctx, item::kdmNUPPOSTKind) == kNupKindPoster) {
+    const auto n = static_cast<std::uint16_t>(Value(ctx, item::kdmNUPType));
     if (n == kPosterBase + 1) {
       (w < l ? w : l) *= 2;
     } else if (n > kPosterBase + 1) {

@@ -1,4 +1,5 @@
 // Same-size, same-paper and paper-kind predicates.
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/paper_kinds.h"
 
 #include "code64/settings/context/paper_codes.h"
@@ -84,7 +85,6 @@ constexpr InsertFeed kInsertFeeds[] = {
     {In::BackCoverTray, 66},     // kdmFuncSelectBack
     {In::ReverseCoverTray, 70},  // kdmFuncSelectReverseCover
 };
-constexpr std::uint16_t kItemFuncSelectChapter = 69;
 // wdmChapterUseTray1 to wdmChapterUseTray8.
 constexpr std::uint16_t kChapterUseTrays[] = {997, 998, 999, 1005, 1006, 1007, 1008, 1009};
 
@@ -148,7 +148,7 @@ int JudgeNoManualFeed(SettingsContext* ctx) {
   for (const InsertFeed& f : kInsertFeeds) {
     if (JudgeInputCode(ctx, f.tray) == kTrayCodeManual && Value16(ctx, f.switchItem) == 1) return 0;
   }
-  if (Value16(ctx, kItemFuncSelectChapter) != 1) return 1;
+  if (Value16(ctx, item::kdmFuncSelectChapter) != 1) return 1;
   if (JudgeInputCode(ctx, In::ChapterTray) == kTrayCodeManual) return 0;
   for (std::uint16_t id : kChapterUseTrays) {
     if (Value16(ctx, id) == kTrayCodeManual) return 0;

@@ -1,3 +1,4 @@
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/rule_evaluator.h"
 
 #include "code64/settings/context/res_strings.h"
@@ -6,15 +7,6 @@
 #include "code64/settings/model/rule_conditions.h"
 
 namespace {
-
-// Settings items that the library's own hook item reads.
-enum CoreHookItem : std::uint16_t {
-  kItemApiUseFlag = 243,     // kdmAPIUseFlag
-  kItemFrontFunc = 348,      // kdmFrontFunc
-  kItemPreviewPrint = 601,   // kdmPreviewPrint
-  kItemRidIzedir = 704,      // kdmRidIzedir
-  kItemVlInstalled = 705,    // kdmVLInstalled
-};
 
 const RuleCell* Cells(const void* record, std::uint64_t offset) {
   return reinterpret_cast<const RuleCell*>(ImgPtr(record, offset));
@@ -267,7 +259,7 @@ std::uint16_t RuleApplyTransacts(const TransactRow* first, SettingsContext* ctx)
       const auto value = ImgRead<std::int32_t>(a, offsetof(ActionRow, value));
       if (kind == ActionTarget::Page) return target;
       if (kind != ActionTarget::Item) continue;
-      if (target == kRuleItemBuiltInFunc && RuleGetSources().builtInFunc != nullptr) {
+      if (target == item::wdmBuiltInFunc && RuleGetSources().builtInFunc != nullptr) {
         RuleGetSources().builtInFunc(ctx, value);
       } else {
         CtxSetItemOrString(ctx, target, static_cast<std::uint32_t>(value));
@@ -296,7 +288,7 @@ const ItemNode* MdlFindNodeByIndex(SettingsContext* ctx, std::int32_t row) {
 
 std::int32_t JudgeCoreHook(SettingsContext* ctx, std::uint16_t itemId) {
   if (itemId != kRuleCoreHookFirst) return 0;
-  return (CtxGetItemValue(ctx, kItemFrontFunc) & 0x100) != 0 && CtxGetItemValue(ctx, kItemApiUseFlag) == 0 &&
-         (CtxGetItemValue(ctx, kItemRidIzedir) & 1) == 0 && (CtxGetItemValue(ctx, kItemPreviewPrint) & 0xFF) != 0 &&
-         (CtxGetItemValue(ctx, kItemVlInstalled) & 0xFF) != 0;
+  return (CtxGetItemValue(ctx, item::kdmFrontFunc) & 0x100) != 0 && CtxGetItemValue(ctx, item::kdmAPIUseFlag) == 0 &&
+         (CtxGetItemValue(ctx, item::kdmRidIzedir) & 1) == 0 && (CtxGetItemValue(ctx, item::kdmPreviewPrint) & 0xFF) != 0 &&
+         (CtxGetItemValue(ctx, item::kdmVLInstalled) & 0xFF) != 0;
 }

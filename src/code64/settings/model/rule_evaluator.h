@@ -13,7 +13,6 @@ inline constexpr std::uint16_t kRuleComputedFirst = 723, kRuleComputedLast = 914
 inline constexpr std::uint16_t kRuleUcfHookFirst = 1260, kRuleUcfHookLast = 1419;
 inline constexpr std::uint16_t kRuleCoreHookFirst = 1420, kRuleCoreHookLast = 1451;
 // The built-in function item: the UI takes assignments to it as events.
-inline constexpr std::uint16_t kRuleItemBuiltInFunc = 1018;
 // Evaluations running inside one another (a computed item whose value is a
 // rule); a deeper one answers 0.
 inline constexpr int kRuleMaxNesting = 8;

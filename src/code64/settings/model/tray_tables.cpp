@@ -1,4 +1,5 @@
 // The tray slot table and the paper-in-tray tests.
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/tray_tables.h"
 
 #include "code64/settings/context/paper_codes.h"
@@ -24,12 +25,6 @@ constexpr TraySlotRow kTraySlots[] = {
     {TraySlot::Ext1, kTrayCodeExt1, In::Ext1Paper, In::Ext1Orient, kNoLock},
 };
 
-// The items that give the custom papers' orientation.
-enum OrientItem : std::uint16_t {
-  kItemPaperFreeSizeOrient = 343,  // kdmPaperFreeSizeOrient
-  kItemPrintFreeSizeOrient = 347,  // kdmPrintFreeSizeOrient
-  kItemFreeSize1Orient = 1121,     // wdmFreeSize1Orient; four items per slot
-};
 constexpr std::uint16_t kFreeSizeItemsPerSlot = 4;
 
 std::int16_t Code16(std::int32_t code) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(code)); }
@@ -132,12 +127,12 @@ std::int32_t JudgeCustomPaperOrient(SettingsContext* ctx, std::int32_t code) {
   const std::int16_t c = Code16(code);
   std::uint64_t v;
   if (c == kPaperCustom) {
-    v = CtxGetItemValue(ctx, kItemPaperFreeSizeOrient);
+    v = CtxGetItemValue(ctx, item::kdmPaperFreeSizeOrient);
   } else if (c == kPaperPrintCustom) {
-    v = CtxGetItemValue(ctx, kItemPrintFreeSizeOrient);
+    v = CtxGetItemValue(ctx, item::kdmPrintFreeSizeOrient);
   } else if (c >= kPaperFreeSizeSlot1 && c <= kPaperFreeSizeSlot10) {
     const auto slot = static_cast<std::uint16_t>(c - kPaperFreeSizeSlot1);
-    v = CtxGetItemValueId(ctx, static_cast<std::uint16_t>(kItemFreeSize1Orient + kFreeSizeItemsPerSlot * slot));
+    v = CtxGetItemValueId(ctx, static_cast<std::uint16_t>(item::wdmFreeSize1Orient + kFreeSizeItemsPerSlot * slot));
   } else {
     return kTrayOrientNone;
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "code64/settings/context/device_query.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_file_gates.h"
 #include "code64/settings/context/static_tables.h"
@@ -184,7 +185,7 @@ TEST_F(InstallerPresets, RevalidationKeepsUnlistedCopiesAndDropsFailingListedOne
   machine_.WriteFile(u"C:\\_kvdl\\KXTWO.qsr", wm);
   PrsAppendPreset(ctx(), u"C:\\_kvdl\\KXOLD.qsr", u"Old", u"");
   PrsAppendPreset(ctx(), u"C:\\_kvdl\\KXTWO.qsr", u"Two", u"");
-  CtxSetItemValue(ctx(), kItemFunc2SelectTintBlockUI, 1);
+  CtxSetItemValue(ctx(), item::kdmFunc2SelectTintBlockUI, 1);
 
   EXPECT_EQ(QstInstallShippedPresets(ctx(), 0), 1);
   EXPECT_EQ(PrsGetPresetCount(ctx()), 1);

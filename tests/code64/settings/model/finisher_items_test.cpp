@@ -1,6 +1,7 @@
 // The finishing computed items read from a settings context: family
 // members, width limits and the feed direction through the dispatcher, the
 // rules and the PJL layer's seam, on the inputs the context holds.
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/finisher_items.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ TEST(FinisherItems, DoneWhenCases) {
   {
     JudgeContext j;  // A5 with the 2000 finisher
     Job(j, 11, 0);
-    j.Set(kFinOptFin2000, 1);
+    j.Set(item::kdmOutputOptionTypeFin2000, 1);
     EXPECT_EQ(j.Ask(723), 1);
     EXPECT_EQ(j.Ask(725), 0);
   }
@@ -60,8 +61,8 @@ TEST(FinisherItems, DoneWhenCases) {
     JudgeContext j;  // paper not in the job's tray: F = 0
     Job(j, 9, 0);
     j.Set(kTray1Paper, 8);
-    for (std::uint16_t option : {kFinOptFin2000, kFinOptFin1000, kFinOptType14, kFinOptType15, kFinOptFinMF,
-                                 kFinOptFin50, kFinOptFin100, kFinOptFin1Dom, kFinOptFin2NA}) {
+    for (std::uint16_t option : {item::kdmOutputOptionTypeFin2000, item::kdmOutputOptionTypeFin1000, item::kdmOutputOptionType14, item::kdmOutputOptionType15, item::kdmOutputOption2TypeFinMF,
+                                 item::kdmOutputOption2TypeFin50, item::kdmOutputOption2TypeFin100, item::kdmOutputOption2TypeFin1Dom, item::kdmOutputOption2TypeFIN2NA}) {
       j.Set(option, 1);
     }
     for (std::uint16_t pos : {33, 34, 49, 50, 65, 66, 67, 68}) {
@@ -72,7 +73,7 @@ TEST(FinisherItems, DoneWhenCases) {
   {
     JudgeContext j;  // FinTolvena with B5 portrait
     Job(j, 13, 0);
-    j.Set({{kFinOptFin1Dom, 1}, {kStapleOn, 1}});
+    j.Set({{item::kdmOutputOption2TypeFin1Dom, 1}, {kStapleOn, 1}});
     for (std::uint16_t orientation : {1, 2}) {
       j.Set(kOrientation, orientation);
       for (std::uint16_t pos : {49, 65, 68}) {
@@ -84,7 +85,7 @@ TEST(FinisherItems, DoneWhenCases) {
   {
     JudgeContext j;  // the 2000 no-punch finisher punches nothing
     Job(j, 8, 0);
-    j.Set({{kFinOptFin2000NoPunch, 1}, {kFinOptFin2000NA, 1}, {kPunchOn, 1}});
+    j.Set({{item::kdmOutputOptionTypeFin2000NoPunch, 1}, {item::kdmOutputOptionTypeFin2000NA, 1}, {kPunchOn, 1}});
     for (std::uint16_t pos : {1, 2, 3, 17, 18, 19, 33, 34, 35, 49, 50, 51}) {
       j.Set(kPunchType, pos);
       EXPECT_EQ(j.Ask(726), 0) << pos;
@@ -93,7 +94,7 @@ TEST(FinisherItems, DoneWhenCases) {
   {
     JudgeContext j;  // FinMF with FIN1NA: A4 is small
     Job(j, 9, 0);
-    j.Set({{kFinOptFin1NA, 1}, {kPunchOn, 1}, {kPunchType, 17}});
+    j.Set({{item::kdmOutputOption2TypeFIN1NA, 1}, {kPunchOn, 1}, {kPunchType, 17}});
     EXPECT_EQ(j.Ask(806), 0);
     j.Set({{kTray1Orient, 1}, {kOrientation, 2}});
     EXPECT_EQ(j.Ask(806), 1);
@@ -101,7 +102,7 @@ TEST(FinisherItems, DoneWhenCases) {
   {
     JudgeContext j;  // the 2250 finisher with punch and staple off
     Job(j, 9, 0);
-    j.Set(kFinOptFin2000, 1);
+    j.Set(item::kdmOutputOptionTypeFin2000, 1);
     EXPECT_EQ(JudgeFinishFeedDirection(j.get()), kFinFeedEither);
     EXPECT_EQ(j.Ask(827), 0);
     EXPECT_EQ(j.Ask(828), 0);
@@ -110,9 +111,9 @@ TEST(FinisherItems, DoneWhenCases) {
     EXPECT_EQ(j.Ask(827), 1);
     EXPECT_EQ(j.Ask(828), 0);
     // The 2250 rules come first: FinTolvena takes no A5, the 2250 does.
-    j.Set({{kFinOptFin1Dom, 1}, {kOutPaper, 11}, {kPunchOn, 0}, {kStapleOn, 0}});
+    j.Set({{item::kdmOutputOption2TypeFin1Dom, 1}, {kOutPaper, 11}, {kPunchOn, 0}, {kStapleOn, 0}});
     EXPECT_EQ(JudgeFinishFeedDirection(j.get()), kFinFeedEither);
-    j.Set(kFinOptFin2000, 0);
+    j.Set(item::kdmOutputOptionTypeFin2000, 0);
     EXPECT_EQ(JudgeFinishFeedDirection(j.get()), kFinFeedNone);
   }
 }
@@ -123,7 +124,7 @@ TEST(FinisherItems, CustomWidthOnMachine162) {
   for (std::uint16_t pos : {17, 18, 19}) {
     JudgeContext j;
     j.SetMachine(162);
-    j.Set({{kSource, 1}, {kOutPaper, 256}, {kTray1Paper, 384}, {kFreeOrient, 2}, {kFinOptFin3000EU2, 1}});
+    j.Set({{kSource, 1}, {kOutPaper, 256}, {kTray1Paper, 384}, {kFreeOrient, 2}, {item::kdmOutputOption2TypeFin3000EU2, 1}});
     j.Set({{kPunchOn, 1}, {kPunchType, pos}, {kOrientation, pos == 17 ? 2u : 1u}});
     j.Set(kFreeWidth, 10865);
     EXPECT_EQ(j.Ask(814), 0) << pos;
@@ -162,14 +163,14 @@ TEST(FinisherItems, WidthLimitItems) {
   }
   // The EU group at four-hole positions.
   JudgeContext j;
-  j.Set({{kOutPaper, 385}, {1122, 12045}, {kFinOptFin3EU, 1}, {kPunchType, 33}});
+  j.Set({{kOutPaper, 385}, {1122, 12045}, {item::kdmOutputOption2TypeFIN3EU, 1}, {kPunchType, 33}});
   EXPECT_EQ(j.Ask(744), 0);
   EXPECT_EQ(j.Ask(746), 0);
   j.Set(kPunchType, 1);
   EXPECT_EQ(j.Ask(746), 1);
   // On machine 157 FIN2EU is also FinByModel slot 2, which asks for the NA
   // limit: 12045 passes the plain test, the four-hole test still fails.
-  j.Set({{kFinOptFin3EU, 0}, {kFinOptFin2EU, 1}, {kPunchType, 33}});
+  j.Set({{item::kdmOutputOption2TypeFIN3EU, 0}, {item::kdmOutputOption2TypeFIN2EU, 1}, {kPunchType, 33}});
   EXPECT_EQ(j.Ask(744), 1);
   EXPECT_EQ(j.Ask(746), 0);
   // Another paper code than the output paper: its own width item (the NA
@@ -182,7 +183,7 @@ TEST(FinisherItems, WidthLimitItems) {
 TEST(FinisherItems, RulesAndTheForceFeedSeam) {
   JudgeContext j;
   Job(j, 9, 0);
-  j.Set({{kFinOptFin2000, 1}, {kStapleOn, 1}, {kStapleType, 33}});
+  j.Set({{item::kdmOutputOptionTypeFin2000, 1}, {kStapleOn, 1}, {kStapleType, 33}});
   // KPD_Fin2250StapleTypeSupport == 1
   const RuleCell rule[] = {RuleMakeCell(RuleCellKind::ItemRef, 727), RuleMakeCell(RuleCellKind::Constant, 1),
                            RuleMakeCell(RuleCellKind::Operator, static_cast<std::uint16_t>(RuleOp::Equal)),
@@ -227,7 +228,7 @@ TEST(FinisherItems, SampleRuleOverTheStapleSupportSize) {
     EXPECT_EQ(RuleIsDisabled(staple, 0, j.get()), c.disabled) << c.paper;
   }
   // No finisher needs to be installed, and the loading plays no part.
-  j.Set({{kOutPaper, 11}, {kFinOptFin2000, 1}, {kSource, 1}, {kTray1Paper, 11}});
+  j.Set({{kOutPaper, 11}, {item::kdmOutputOptionTypeFin2000, 1}, {kSource, 1}, {kTray1Paper, 11}});
   EXPECT_EQ(RuleIsDisabled(staple, 0, j.get()), 1);
 }
 
@@ -247,7 +248,7 @@ TEST(FinisherItems, OptionItemsReadIntoTheirBits) {
   }
   EXPECT_EQ(found, 35);
   // The model slots follow the machine: slot 2 is FIN2EU on 157, FIN4EU on 165.
-  for (auto [machine, option] : {std::pair<std::uint16_t, std::uint16_t>{157, kFinOptFin2EU}, {165, kFinOptFin4EU}}) {
+  for (auto [machine, option] : {std::pair<std::uint16_t, std::uint16_t>{157, item::kdmOutputOption2TypeFIN2EU}, {165, item::kdmOutputOption2TypeFIN4EU}}) {
     JudgeContext j;
     j.SetMachine(machine);
     j.Set(option, 1);
@@ -263,11 +264,11 @@ TEST(FinisherItems, DispatcherMatchesFullRecords) {
   std::mt19937 rng(1214);
   const std::uint16_t papers[] = {1, 5, 6, 8, 9, 11, 12, 13, 93, 256, 512, 517};
   const std::uint16_t machines[] = {138, 144, 146, 150, 151, 157, 158, 162, 165};
-  const std::uint16_t options[] = {kFinOptFin2000, kFinOptFin2000NA, kFinOptFin3000, kFinOptFin2000NoPunch,
-                                   kFinOptFin1000, kFinOptFinBF,     kFinOptType14,  kFinOptType15,
-                                   kFinOptFinMF,   kFinOptFin1NA,    kFinOptFin50,   kFinOptFin2NA,
-                                   kFinOptFin2EU,  kFinOptFin100,    kFinOptFin3EU,  kFinOptFin3NoPunch,
-                                   kFinOptFin4NA2, kFinOptFin4EU,    kFinOptFin2Dom, kFinOptFin3000EU2};
+  const std::uint16_t options[] = {item::kdmOutputOptionTypeFin2000, item::kdmOutputOptionTypeFin2000NA, item::kdmOutputOptionTypeFin3000, item::kdmOutputOptionTypeFin2000NoPunch,
+                                   item::kdmOutputOptionTypeFin1000, item::kdmOutputOptionTypeFinBF,     item::kdmOutputOptionType14,  item::kdmOutputOptionType15,
+                                   item::kdmOutputOption2TypeFinMF,   item::kdmOutputOption2TypeFIN1NA,    item::kdmOutputOption2TypeFin50,   item::kdmOutputOption2TypeFIN2NA,
+                                   item::kdmOutputOption2TypeFIN2EU,  item::kdmOutputOption2TypeFin100,    item::kdmOutputOption2TypeFIN3EU,  item::kdmOutputOption2TypeFIN3NoPunch,
+                                   item::kdmOutputOption2TypeFIN4NA2, item::kdmOutputOption2TypeFIN4EU,    item::kdmOutputOption2TypeFin2Dom, item::kdmOutputOption2TypeFin3000EU2};
   const std::uint16_t staple[] = {33, 34, 49, 50, 65, 66, 67, 68};
   const std::uint16_t punch[] = {1, 2, 3, 17, 18, 19, 33, 34, 35, 49, 50, 51, 66};
   for (int round = 0; round < 60; ++round) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
@@ -84,12 +85,12 @@ TEST_F(Caps, SampleListsMatchTheDescription) {
   ModelContext m("");
   SettingsContext* ctx = m.ctx();
   using U16 = std::vector<std::uint16_t>;
-  EXPECT_EQ(Fill(MdlListChoiceCodes, ctx, kMdlItemPaperSize), (U16{9, 1, 5, 7, 8, 11, 13, 20, 256, 384, 385, 386, 387, 388, 389, 390, 391, 392, 393}));
+  EXPECT_EQ(Fill(MdlListChoiceCodes, ctx, item::dmPaperSize), (U16{9, 1, 5, 7, 8, 11, 13, 20, 256, 384, 385, 386, 387, 388, 389, 390, 391, 392, 393}));
   EXPECT_EQ(Fill(MdlListSourceTrayIds, ctx, 0), (U16{7, 1, 3, 2, 4, 11}));
   EXPECT_EQ(Fill(MdlListAllowedCodes32, ctx, ItemOf("KPD_kdmMediaType")), (std::vector<std::uint32_t>{1, 2, 257, 258}));
   // Duplex on disables A5 and COM10 (and transparencies).
   CtxSetItemValue(ctx, ItemOf("KPD_FuncSelectDuplex"), 1);
-  EXPECT_EQ(Fill(MdlListChoiceCodes, ctx, kMdlItemPaperSize), (U16{9, 1, 5, 7, 8, 13, 256, 384, 385, 386, 387, 388, 389, 390, 391, 392, 393}));
+  EXPECT_EQ(Fill(MdlListChoiceCodes, ctx, item::dmPaperSize), (U16{9, 1, 5, 7, 8, 13, 256, 384, 385, 386, 387, 388, 389, 390, 391, 392, 393}));
   EXPECT_EQ(Fill(MdlListAllowedCodes32, ctx, ItemOf("KPD_kdmMediaType")), (std::vector<std::uint32_t>{1, 257, 258}));
   // Other items list every choice of their plain list.
   EXPECT_EQ(Fill(MdlListChoiceCodes, ctx, ItemOf("KPD_kdmMediaType")), (U16{1, 2, 257, 258}));
@@ -99,7 +100,7 @@ TEST_F(Caps, SampleListsMatchTheDescription) {
   ctx->work->freeSizeSlots[10].length = 9920;
   CtxSetItemValue(ctx, ItemOf("KPD_FuncSelectDuplex"), 0);
   std::vector<std::int32_t> dims(18);
-  ASSERT_EQ(MdlListPaperDimensions(ctx, dims.data(), 9, kMdlItemPaperSize), 9);
+  ASSERT_EQ(MdlListPaperDimensions(ctx, dims.data(), 9, item::dmPaperSize), 9);
   EXPECT_EQ(dims[0], 2100);
   EXPECT_EQ(dims[1], 2970);
   EXPECT_EQ(dims[8], 2970);   // A3
@@ -111,7 +112,7 @@ TEST_F(Caps, SampleListsMatchTheDescription) {
 
   // Item 38 holds 600: item 152's codes 1, 3, 17, 4; the second 600 is not
   // repeated in pairs.
-  CtxSetItemValue(ctx, kMdlItemResolution, 600);
+  CtxSetItemValue(ctx, item::kdmDstResolutionW, 600);
   EXPECT_EQ(Resolutions(ctx, MdlResolutionMode::Codes), (std::vector<std::int32_t>{1, 3, 17, 4}));
   EXPECT_EQ(Resolutions(ctx, MdlResolutionMode::Pairs), (std::vector<std::int32_t>{300, 300, 600, 600, 1200, 1200}));
 
@@ -150,7 +151,7 @@ TEST_F(Caps, ItemSupport) {
     EXPECT_EQ(MdlIsItemSupported(m.ctx(), 0, s->itemId), c.supported) << c.symbol;
   }
   EXPECT_EQ(MdlIsDuplexInstalled(m.ctx()), 0);
-  CtxSetItemValue(m.ctx(), kMdlItemDuplexInstalled, 1);
+  CtxSetItemValue(m.ctx(), item::kdmSourceOptionTypeDuplex, 1);
   EXPECT_EQ(MdlIsDuplexInstalled(m.ctx()), 1);
 }
 
@@ -162,24 +163,24 @@ TEST_F(Caps, FillNeverWritesPastTheCapacity) {
   // Counted with duplex on (17 papers), filled after the rules let two more
   // papers in: the fill stops at the caller's 17, two stored sizes short.
   CtxSetItemValue(ctx, duplex, 1);
-  const std::int32_t n = MdlListChoiceCodes(ctx, nullptr, 0, kMdlItemPaperSize);
+  const std::int32_t n = MdlListChoiceCodes(ctx, nullptr, 0, item::dmPaperSize);
   ASSERT_EQ(n, 17);
   CtxSetItemValue(ctx, duplex, 0);
   std::vector<std::uint16_t> codes(20, 0xEEEE);
-  EXPECT_EQ(MdlListChoiceCodes(ctx, codes.data(), n, kMdlItemPaperSize), n);
+  EXPECT_EQ(MdlListChoiceCodes(ctx, codes.data(), n, item::dmPaperSize), n);
   EXPECT_EQ(codes[16], 391);
   EXPECT_EQ(codes[17], 0xEEEE);
 
   std::vector<std::int32_t> dims(10, -7);
-  EXPECT_EQ(MdlListPaperDimensions(ctx, dims.data(), 2, kMdlItemPaperSize), 2);
+  EXPECT_EQ(MdlListPaperDimensions(ctx, dims.data(), 2, item::dmPaperSize), 2);
   EXPECT_EQ(dims[4], -7);
 
   std::vector<WCHAR> names(3 * 8, u'#');
-  EXPECT_EQ(MdlListChoiceNames(ctx, names.data(), 2, 8, kMdlItemPaperSize), 2);
+  EXPECT_EQ(MdlListChoiceNames(ctx, names.data(), 2, 8, item::dmPaperSize), 2);
   EXPECT_EQ(names[16], u'#');
-  EXPECT_EQ(MdlListChoiceNames(ctx, names.data(), 2, 0, kMdlItemPaperSize), -1);
+  EXPECT_EQ(MdlListChoiceNames(ctx, names.data(), 2, 0, item::dmPaperSize), -1);
 
-  CtxSetItemValue(ctx, kMdlItemResolution, 600);
+  CtxSetItemValue(ctx, item::kdmDstResolutionW, 600);
   std::vector<std::int32_t> res(8, -7);
   EXPECT_EQ(MdlListResolutions(ctx, res.data(), 1, MdlResolutionMode::Pairs), 1);
   EXPECT_EQ(res[1], 300);
@@ -224,7 +225,7 @@ TEST_F(Caps, ResolutionLists) {
   for (const Case& c : cases) {
     ModelContext m(c.model);
     ASSERT_NE(m.ctx()->model, nullptr) << c.what;
-    CtxSetItemValue(m.ctx(), kMdlItemResolution, static_cast<std::uint64_t>(c.item38));
+    CtxSetItemValue(m.ctx(), item::kdmDstResolutionW, static_cast<std::uint64_t>(c.item38));
     EXPECT_EQ(Resolutions(m.ctx(), MdlResolutionMode::Pairs), c.pairs) << c.what;
     EXPECT_EQ(Resolutions(m.ctx(), MdlResolutionMode::Codes), c.codes) << c.what;
   }
@@ -249,8 +250,8 @@ TEST_F(Caps, DisabledChoicesAndModuleAnswers) {
                             "}\n";
   ModelContext m(model);
   SettingsContext* ctx = m.ctx();
-  CtxSetItemValue(ctx, kMdlItemResolution, 600);
-  CtxSetItemValue(ctx, kMdlItemCopies, 2);
+  CtxSetItemValue(ctx, item::kdmDstResolutionW, 600);
+  CtxSetItemValue(ctx, item::dmCopies, 2);
   using V = std::vector<std::int32_t>;
   EXPECT_EQ(Resolutions(ctx, MdlResolutionMode::Codes), (V{3}));
   EXPECT_EQ(MdlListSourceTrayIds(ctx, nullptr, 0, 0), -1);
@@ -279,16 +280,16 @@ TEST_F(Caps, EmptyAndForeignPaperLists) {
       "*Exclusive: {\n  KPD_PaperSize NULL NULL Papers NULL NULL NULL NULL\n}\n";
   ModelContext m(model);
   SettingsContext* ctx = m.ctx();
-  CtxSetItemValue(ctx, kMdlItemCopies, 2);
-  EXPECT_EQ(MdlListChoiceCodes(ctx, nullptr, 0, kMdlItemPaperSize), -1);
-  EXPECT_EQ(MdlListChoiceNames(ctx, nullptr, 0, 64, kMdlItemPaperSize), -1);
-  CtxSetItemValue(ctx, kMdlItemCopies, 1);
-  EXPECT_EQ(MdlListChoiceCodes(ctx, nullptr, 0, kMdlItemPaperSize), -1);
+  CtxSetItemValue(ctx, item::dmCopies, 2);
+  EXPECT_EQ(MdlListChoiceCodes(ctx, nullptr, 0, item::dmPaperSize), -1);
+  EXPECT_EQ(MdlListChoiceNames(ctx, nullptr, 0, 64, item::dmPaperSize), -1);
+  CtxSetItemValue(ctx, item::dmCopies, 1);
+  EXPECT_EQ(MdlListChoiceCodes(ctx, nullptr, 0, item::dmPaperSize), -1);
   // The name list still names all three; slot 0's list name for code 384,
   // cut to the entry.
   std::strcpy(ctx->work->freeSizeSlots[0].listName, "My own size");
   std::vector<WCHAR> names(3 * 8, u'#');
-  ASSERT_EQ(MdlListChoiceNames(ctx, names.data(), 3, 8, kMdlItemPaperSize), 3);
+  ASSERT_EQ(MdlListChoiceNames(ctx, names.data(), 3, 8, item::dmPaperSize), 3);
   EXPECT_EQ(std::u16string(names.data() + 16), u"My own ");
   EXPECT_EQ(names[0], 0);  // no resource DLL: an empty name
   EXPECT_EQ(seams_.slotLoads, 1);
@@ -306,7 +307,7 @@ TEST_F(Caps, NamesFollowTheResourceDllFromListToList) {
     std::int32_t (*names)(SettingsContext*, WCHAR*, std::int32_t, std::int32_t, std::uint16_t);
     std::uint16_t item;
   };
-  const Case cases[] = {{"papers", &MdlListChoiceNames, kMdlItemPaperSize}, {"trays", &MdlListSourceTrayNames, 0}};
+  const Case cases[] = {{"papers", &MdlListChoiceNames, item::dmPaperSize}, {"trays", &MdlListSourceTrayNames, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
     const std::int32_t n = c.names(ctx, nullptr, 0, kWidth, c.item);
@@ -359,12 +360,12 @@ TEST_F(Caps, ChoiceWithoutStoredValueFailsAlsoWhileDisabled) {
   for (std::uint64_t copies : {1u, 2u}) {
     ModelContext p(papers);
     ASSERT_NE(p.ctx()->model, nullptr);
-    CtxSetItemValue(p.ctx(), kMdlItemCopies, copies);
-    EXPECT_EQ(MdlListChoiceCodes(p.ctx(), nullptr, 0, kMdlItemPaperSize), -1) << "copies " << copies;
+    CtxSetItemValue(p.ctx(), item::dmCopies, copies);
+    EXPECT_EQ(MdlListChoiceCodes(p.ctx(), nullptr, 0, item::dmPaperSize), -1) << "copies " << copies;
     ModelContext r(resolutions);
     ASSERT_NE(r.ctx()->model, nullptr);
-    CtxSetItemValue(r.ctx(), kMdlItemCopies, copies);
-    CtxSetItemValue(r.ctx(), kMdlItemResolution, 600);
+    CtxSetItemValue(r.ctx(), item::dmCopies, copies);
+    CtxSetItemValue(r.ctx(), item::kdmDstResolutionW, 600);
     EXPECT_EQ(Resolutions(r.ctx(), MdlResolutionMode::Pairs), (std::vector<std::int32_t>{600, 600}))
         << "copies " << copies;
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../item_context.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_lookup.h"
@@ -23,21 +24,21 @@ class SamplePaper : public ::testing::Test {
     MdlRelocateImage(img_.data());
     ctx()->model = img_.data();
     // The resolution item holds the 600-dpi rows' resolution.
-    const ItemNode* paper = MdlFindNodeSlot(kMdlItemPaperSize, ctx());
+    const ItemNode* paper = MdlFindNodeSlot(item::dmPaperSize, ctx());
     ASSERT_NE(paper, nullptr);
     const auto* a4 = static_cast<const ChoiceEntry*>(MdlNodeData(paper));
     const std::uint8_t* area = ImgPtr(a4, offsetof(PageChoiceEntry, areas));
     ASSERT_NE(area, nullptr);
     const auto resolution = ImgRead<std::uint16_t>(area, offsetof(PageArea, resolution));
-    SettingsItem* res = CtxFindItem(ctx(), kMdlItemResolution);
+    SettingsItem* res = CtxFindItem(ctx(), item::kdmDstResolutionW);
     CtxWriteItemValue(ctx(), res, CtxMapIdToValue(ctx(), res, resolution));
-    ASSERT_EQ(CtxGetItemValueId(ctx(), kMdlItemResolution), resolution);
+    ASSERT_EQ(CtxGetItemValueId(ctx(), item::kdmDstResolutionW), resolution);
     SetPaper(9);
     Orient(1);
   }
   SettingsContext* ctx() { return items_.get(); }
-  void Orient(int o) { CtxSetItemValue(ctx(), kMdlItemOrientation, static_cast<std::uint64_t>(o)); }
-  void SetPaper(std::uint32_t code) { CtxSetItemValue(ctx(), kMdlItemPaperSize, code); }
+  void Orient(int o) { CtxSetItemValue(ctx(), item::dmOrientation, static_cast<std::uint64_t>(o)); }
+  void SetPaper(std::uint32_t code) { CtxSetItemValue(ctx(), item::dmPaperSize, code); }
 
   kvdltest::ItemContext items_;
   kvdltest::FlatImage img_;
@@ -86,18 +87,18 @@ TEST_F(SamplePaper, DimensionsAndOutputPaper) {
 
   // A standard output paper is measured without changing the paper item.
   SetPaper(1);
-  CtxSetItemValue(ctx(), kMdlItemOutPaperSize, 8);
+  CtxSetItemValue(ctx(), item::kdmOutPaperSize, 8);
   ctx()->work->modified = 0;
-  SettingsItem* paper = CtxFindItem(ctx(), kMdlItemPaperSize);
+  SettingsItem* paper = CtxFindItem(ctx(), item::dmPaperSize);
   const std::uint64_t flags = paper->flags;
   ASSERT_EQ(MdlGetOutputPaperSize(ctx(), &size), 1);
   EXPECT_EQ(size.width, 2970);
   EXPECT_EQ(size.length, 4200);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kMdlItemPaperSize), 1u);
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::dmPaperSize), 1u);
   EXPECT_EQ(paper->flags, flags);
   EXPECT_EQ(ctx()->work->modified, 0);
   // The same size as the paper.
-  CtxSetItemValue(ctx(), kMdlItemOutPaperSize, kMdlSameSizeOutPaper);
+  CtxSetItemValue(ctx(), item::kdmOutPaperSize, kMdlSameSizeOutPaper);
   ASSERT_EQ(MdlGetOutputPaperSize(ctx(), &size), 1);
   EXPECT_EQ(size.width, 2159);
   // A custom paper needs the custom-size module (whose seam another test
@@ -158,12 +159,12 @@ TEST_F(SamplePaper, OutputPaperOfEveryKindLeavesTheContextAsItWas) {
   SettingsSeams& seams = CtxSeams();
   const auto saved = seams.prsCustomPaperSize;
   seams.prsCustomPaperSize = CustomReader::Read;
-  SettingsItem* paper = CtxFindItem(ctx(), kMdlItemPaperSize);
+  SettingsItem* paper = CtxFindItem(ctx(), item::dmPaperSize);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetPaper(c.paper);
     Orient(c.orientation);
-    CtxSetItemValue(ctx(), kMdlItemOutPaperSize, c.out);
+    CtxSetItemValue(ctx(), item::kdmOutPaperSize, c.out);
     paper->flags &= ~kItemFlagChangedMask;
     ctx()->work->modified = 0;
     ctx()->work->changeFlags = 0x20000;
@@ -178,7 +179,7 @@ TEST_F(SamplePaper, OutputPaperOfEveryKindLeavesTheContextAsItWas) {
     if (c.reader >= 0) {
       EXPECT_EQ(CustomReader::code, c.reader == 1 ? c.paper : c.out);
     }
-    EXPECT_EQ(CtxGetItemValue(ctx(), kMdlItemPaperSize), c.paper);
+    EXPECT_EQ(CtxGetItemValue(ctx(), item::dmPaperSize), c.paper);
     EXPECT_EQ(paper->flags & kItemFlagChangedMask, 0u);
     EXPECT_EQ(ctx()->work->modified, 0);
     EXPECT_EQ(ctx()->work->changeFlags, 0x20000u);

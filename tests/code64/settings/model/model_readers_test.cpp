@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../item_context.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/model_seams.h"
@@ -321,7 +322,7 @@ struct BuiltIn {
 
 TEST(RuleEvaluator, BuiltInFunctionGoesToTheUi) {
   ModelContext m(kSmallModel);
-  ActionRow set{nullptr, kRuleItemBuiltInFunc, 0, 2, 0};
+  ActionRow set{nullptr, item::wdmBuiltInFunc, 0, 2, 0};
   TransactRow row{nullptr, 0, Link(&set)};
   BuiltIn::code = 0;
   RuleGetSources().builtInFunc = BuiltIn::Take;
@@ -334,15 +335,15 @@ TEST(RuleEvaluator, BuiltInFunctionGoesToTheUi) {
 TEST(ModelReaders, CustomSizeLookupLeavesTheContextUnchanged) {
   ModelContext m(kSmallModel);
   SettingsContext* ctx = m.ctx();
-  SettingsItem* type = CtxFindItem(ctx, kMdlItemInputFreeSizeType);
+  SettingsItem* type = CtxFindItem(ctx, item::wdmInputFreeSizeType);
   ASSERT_NE(type, nullptr);
   type->changeBits = 0x10000;
   ctx->work->modified = 0;
   ctx->work->changeFlags = 0;
   const std::uint64_t flags = type->flags;
-  const std::uint64_t before = CtxGetItemValue(ctx, kMdlItemInputFreeSizeType);
-  EXPECT_EQ(MdlFindItemNode(kMdlItemFreeWidth, ctx), nullptr);
-  EXPECT_EQ(CtxGetItemValue(ctx, kMdlItemInputFreeSizeType), before);
+  const std::uint64_t before = CtxGetItemValue(ctx, item::wdmInputFreeSizeType);
+  EXPECT_EQ(MdlFindItemNode(item::kdmPaperFreeSizeWidth, ctx), nullptr);
+  EXPECT_EQ(CtxGetItemValue(ctx, item::wdmInputFreeSizeType), before);
   EXPECT_EQ(type->flags, flags);
   EXPECT_EQ(ctx->work->modified, 0);
   EXPECT_EQ(ctx->work->changeFlags, 0u);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "code64/settings/context/default_handlers.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_tables.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
@@ -62,7 +63,7 @@ TEST(RowNodes, EveryRowAnswersAsTheSearchOfTheImage) {
       // walk visits.
       const bool walked = std::find(table->ruled.begin(), table->ruled.end(), row) != table->ruled.end();
       for (const std::uint64_t inputType : {0, 1}) {
-        CtxSetItemValue(ctx, kMdlItemInputFreeSizeType, inputType);
+        CtxSetItemValue(ctx, item::wdmInputFreeSizeType, inputType);
         const ItemNode* node = MdlRowNode(table, row, ctx);
         EXPECT_EQ(node, MdlFindItemNode(id, ctx)) << id << " type " << inputType;
         if (node != nullptr && MdlNodeRule(node) != nullptr) {

@@ -1,7 +1,7 @@
 // Model-based checks of item values and the public-field validators.
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_validation.h"
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/settings_items.h"

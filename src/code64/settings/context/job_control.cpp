@@ -1,11 +1,12 @@
 // The job-control client: connection, session and attribute transfers.
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
+#include "code64/settings/context/item_tables.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
@@ -153,20 +154,18 @@ void ResetTelLine(SettingsContext* ctx, SettingsItem* item) {
 
 void JcForgetPerJobItems(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->block == nullptr || ctx->items == nullptr) return;
-  for (int row = 0; row < ctx->items->count; ++row) {
-    SettingsItem* item = &ctx->items->rows[row];
-    const auto id = static_cast<std::uint16_t>(item->id);
-    if (!JcIsPerJobItem(id)) continue;
-    if (id == item::kdmTelLine) {
+  // Every reused context passes here: the per-job rows are found once.
+  constexpr auto perJob = [](std::uint64_t id) { return id <= 0xFFFF && JcIsPerJobItem(static_cast<std::uint16_t>(id)); };
+  static const std::vector<int> perJobRows = CtxStaticItemRowsWhere(perJob);
+  CtxVisitItemRowsWhere(ctx->items, perJobRows, perJob, [&](SettingsItem* item) {
+    if (item->id == item::kdmTelLine) {
       ResetTelLine(ctx, item);
-      continue;
-    }
-    if (!IsTextKind(ItemTypeKind(item->type))) {
+    } else if (!IsTextKind(ItemTypeKind(item->type))) {
       CtxWriteItemValue(ctx, item, 0);
-      continue;
+    } else if (BYTE* field = CtxGetItemAddress(ctx, item)) {
+      CtxWipeSecret(field, ItemTypeSize(item->type));
     }
-    if (BYTE* field = CtxGetItemAddress(ctx, item)) CtxWipeSecret(field, ItemTypeSize(item->type));
-  }
+  });
 }
 
 const JcAttributeRow* JcFindAttribute(std::uint32_t attribute) {

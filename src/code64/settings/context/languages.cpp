@@ -1,7 +1,7 @@
 // Language table lookups and the ANSI charset of the system.
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/languages.h"
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"

@@ -1,9 +1,9 @@
 // Output and fit paper codes and the geometry a paper change implies.
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/paper_codes.h"
 
 #include <algorithm>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"

@@ -1,11 +1,11 @@
 // The plug-in registry.
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/plugins.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_items.h"

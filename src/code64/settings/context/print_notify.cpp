@@ -1,9 +1,9 @@
 // The print-notification client.
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/print_notify.h"
 
 #include <string>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/text_helpers.h"

@@ -1,11 +1,11 @@
 // Resource strings, their decorations and fixed-point number texts.
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 
 #include <cstdio>
 #include <iterator>
 
 #include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"

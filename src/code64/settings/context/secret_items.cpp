@@ -31,21 +31,6 @@ void CtxWipeSecret(void* data, std::size_t bytes) {
 
 namespace {
 
-// The rows of the static item table that hold a secret item, found once by
-// asking the predicate of every row. A copy of that table keeps its rows'
-// ids for its life, so these are the secret rows of every copy.
-const std::vector<int>& SecretRowsOfStaticTable() {
-  static const std::vector<int> rows = [] {
-    std::vector<int> found;
-    const ItemDefTable* defs = CtxGetItemDefs();
-    for (int row = 0; row < defs->count; ++row) {
-      if (CtxIsSecretItem(defs->rows[row].id)) found.push_back(row);
-    }
-    return found;
-  }();
-  return rows;
-}
-
 void ClearItemIn(SettingsContext* ctx, const SettingsItem* item, BYTE* copy, std::size_t size) {
   // The field's place in the live block is its place in the copy.
   const BYTE* live = CtxGetItemAddress(ctx, item);
@@ -61,15 +46,7 @@ void CtxClearSecretItems(SettingsContext* ctx, BYTE* copy, std::size_t size) {
   if (ctx == nullptr || ctx->block == nullptr || ctx->items == nullptr || ctx->items->rows == nullptr ||
       copy == nullptr)
     return;
-  const ItemTable* table = ctx->items;
-  const ItemDefTable* defs = CtxGetItemDefs();
-  if (table->defs == defs && table->count == defs->count) {
-    for (int row : SecretRowsOfStaticTable()) ClearItemIn(ctx, &table->rows[row], copy, size);
-    return;
-  }
-  // Any other table: every row asks the predicate.
-  for (int row = 0; row < table->count; ++row) {
-    const SettingsItem* item = &table->rows[row];
-    if (CtxIsSecretItem(item->id)) ClearItemIn(ctx, item, copy, size);
-  }
+  static const std::vector<int> secretRows = CtxStaticItemRowsWhere(CtxIsSecretItem);
+  CtxVisitItemRowsWhere(ctx->items, secretRows, CtxIsSecretItem,
+                        [&](const SettingsItem* item) { ClearItemIn(ctx, item, copy, size); });
 }

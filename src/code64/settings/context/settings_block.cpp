@@ -1,11 +1,11 @@
 // The settings block layout, its private header and flag bytes, and the
 // DEVMODE copies.
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_file_gates.h"
 
 #include <string>
 
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/settings_items.h"

@@ -1,11 +1,11 @@
 // Settings items: lookup by id, storage addresses, typed reads and writes,
 // value maps, text items and the change-flag word.
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 
 #include <atomic>
 #include <cstring>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_tables.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"

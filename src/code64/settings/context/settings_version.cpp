@@ -1,10 +1,10 @@
 // Version comparison and the stepwise conversion of old settings.
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_version.h"
 
 #include <cstring>
 
 #include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_validation.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"

@@ -1,5 +1,4 @@
 // Constant tables, build switches and small helpers of the settings core.
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/static_tables.h"
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"

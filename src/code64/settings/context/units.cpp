@@ -1,7 +1,7 @@
 // Unit conversions, custom-size ranges and small derived values.
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/units.h"
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_items.h"
 

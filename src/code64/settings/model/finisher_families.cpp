@@ -1,6 +1,6 @@
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/finisher_families.h"
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/finisher_papers.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/finisher_items.h"
 
 #include <array>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/computed_inputs.h"

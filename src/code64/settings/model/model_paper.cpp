@@ -1,10 +1,10 @@
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/model_paper.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"

@@ -1,8 +1,8 @@
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/model_readers.h"
 
 #include <cstring>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/rule_evaluator.h"

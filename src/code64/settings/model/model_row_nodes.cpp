@@ -1,9 +1,9 @@
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/model_row_nodes.h"
 
 #include <new>
 #include <utility>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/model_cache.h"
 #include "code64/settings/model/model_readers.h"

@@ -1,8 +1,8 @@
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/page_fit.h"
 
 #include <algorithm>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/settings_block.h"

@@ -1,7 +1,7 @@
 // Same-size, same-paper and paper-kind predicates.
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/paper_kinds.h"
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/computed_items.h"

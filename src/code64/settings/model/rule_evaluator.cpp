@@ -1,6 +1,6 @@
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/rule_evaluator.h"
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/model_readers.h"

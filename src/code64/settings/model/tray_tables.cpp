@@ -1,7 +1,7 @@
 // The tray slot table and the paper-in-tray tests.
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/tray_tables.h"
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/model_paper.h"

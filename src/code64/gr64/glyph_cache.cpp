@@ -16,6 +16,7 @@ GrGlyphCacheEntry* GrGlyphCacheInsert(GrPdev* pdev, int bucket, std::uint32_t fo
   GrGlyphCacheEntry** link = &pdev->glyphBuckets[bucket];
   while (*link) link = &(*link)->next;
   *link = entry;
+  ++pdev->glyphEntries;
   return entry;
 }
 
@@ -29,10 +30,14 @@ int GrGlyphCacheFind(const GrPdev* pdev, int bucket, std::uint32_t fontId, std::
 }
 
 int GrGlyphCacheClear(GrPdev* pdev) {
+  // Every page end clears the cache; a page without text leaves it empty,
+  // and its 1024 buckets need no walk.
   for (GrGlyphCacheEntry*& head : pdev->glyphBuckets) {
+    if (pdev->glyphEntries == 0) break;
     for (GrGlyphCacheEntry* e = head; e;) {
       GrGlyphCacheEntry* next = e->next;
       GrPoolFree(pdev->pool, e);
+      --pdev->glyphEntries;
       e = next;
     }
     head = nullptr;

@@ -232,6 +232,7 @@ struct GrPdev {
   std::uint8_t icmType;
   std::uint32_t textAsBitmap;
   GrGlyphCacheEntry* glyphBuckets[kGrGlyphBuckets];
+  std::uint32_t glyphEntries;  // entries in the buckets: a clear of none walks none
   std::int16_t glyphGeneration;
   std::uint32_t prnMethod;
   DEVMODEW* devmode;  // the pool copy of the caller's DEVMODE, or null

@@ -15,6 +15,7 @@
 
 #include "code64/exclude/kvdlexc.h"
 #include "platform/win32.h"
+#include "support/sample_office.h"
 #include "support/set_up_host.h"
 #include "support/test_machine.h"
 
@@ -78,13 +79,7 @@ class ApiDevmodeDllTest : public kvdltest::MachineTest {
  protected:
   static constexpr const char16_t* kDriverDir = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
   void SetUp() override {
-    std::string out;
-    ASSERT_EQ(
-        kvdltest::SetUpHost(
-            machine_,
-            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", out),
-        0)
-        << out;
+    ASSERT_NO_FATAL_FAILURE(kvdltest::AddSampleOffice(machine_));
     WriteIniLevel();
   }
   // The driver-directory ini lets the API run up to level 16.

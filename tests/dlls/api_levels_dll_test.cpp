@@ -11,6 +11,7 @@
 #include "platform/handles.h"
 #include "platform/win32.h"
 #include "support/exc_api.h"
+#include "support/sample_office.h"
 #include "support/set_up_host.h"
 #include "support/test_machine.h"
 
@@ -21,13 +22,7 @@ using Api = kvdltest::ExcExports;
 class ApiLevelsDllTest : public kvdltest::MachineTest {
  protected:
   void SetUp() override {
-    std::string out;
-    ASSERT_EQ(
-        kvdltest::SetUpHost(
-            machine_,
-            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", out),
-        0)
-        << out;
+    ASSERT_NO_FATAL_FAILURE(kvdltest::AddSampleOffice(machine_));
   }
   // The driver-directory ini beside the printer's driver file.
   void SetIniLevel(const char* level) {

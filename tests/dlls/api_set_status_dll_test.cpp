@@ -14,6 +14,7 @@
 #include "code64/exclude/kvdlexc.h"
 #include "platform/win32.h"
 #include "support/exc_api.h"
+#include "support/sample_office.h"
 #include "support/set_up_host.h"
 #include "support/test_machine.h"
 
@@ -24,13 +25,7 @@ constexpr std::int32_t kDevmodeSize = 1236;
 class ApiSetStatusDllTest : public kvdltest::MachineTest {
  protected:
   void SetUp() override {
-    std::string out;
-    ASSERT_EQ(
-        kvdltest::SetUpHost(
-            machine_,
-            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", out),
-        0)
-        << out;
+    ASSERT_NO_FATAL_FAILURE(kvdltest::AddSampleOffice(machine_));
     machine_.WriteFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QX36M759.ini",
                        "[KVDLAPI]\r\nKVDLAPIVer=16\r\n");
   }

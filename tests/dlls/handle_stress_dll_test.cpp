@@ -15,6 +15,7 @@
 
 #include "code64/exclude/kvdlexc.h"
 #include "support/exc_api.h"
+#include "support/sample_office.h"
 #include "support/set_up_host.h"
 #include "support/test_machine.h"
 
@@ -24,13 +25,7 @@ namespace {
 class HandleStressTest : public MachineTest {
  protected:
   void SetUp() override {
-    std::string out;
-    ASSERT_EQ(SetUpHost(machine_,
-                        std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
-                            "/models/KX5500AA.KPD'",
-                        out),
-              0)
-        << out;
+    ASSERT_NO_FATAL_FAILURE(AddSampleOffice(machine_));
     ASSERT_TRUE(api_.Load());
   }
   KvdlApiHandle Enable() {

@@ -12,6 +12,7 @@
 #include "export_sweep.h"
 #include "support/exc_api.h"
 #include "platform/win32.h"
+#include "support/sample_office.h"
 #include "support/set_up_host.h"
 #include "support/test_machine.h"
 
@@ -28,13 +29,7 @@ std::string Line(const std::string& key, const std::string& value) { return "@PJ
 class ExcFaultTest : public MachineTest {
  protected:
   void SetUp() override {
-    std::string out;
-    ASSERT_EQ(SetUpHost(machine_,
-                        std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
-                            "/models/KX5500AA.KPD'",
-                        out),
-              0)
-        << out;
+    ASSERT_NO_FATAL_FAILURE(AddSampleOffice(machine_));
     // The highest API level, so that every road of the calls is open.
     machine_.WriteFile(plat::DriverDirectory() + u"\\QX36M759.ini", "[KVDLAPI]\r\nKVDLAPIVer=16\r\n");
   }

@@ -16,6 +16,7 @@
 #include "platform/gdi/printer_dc.h"
 #include "platform/spooler/driver_upgrade.h"
 #include "platform/win32.h"
+#include "support/sample_office.h"
 #include "support/set_up_host.h"
 #include "support/test_machine.h"
 
@@ -27,13 +28,7 @@ constexpr LONG kDevmodeBytes = 1236;
 class UiFaultTest : public MachineTest {
  protected:
   void SetUp() override {
-    std::string out;
-    ASSERT_EQ(SetUpHost(machine_,
-                        std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
-                            "/models/KX5500AA.KPD'",
-                        out),
-              0)
-        << out;
+    ASSERT_NO_FATAL_FAILURE(AddSampleOffice(machine_));
     saved_ = plat::ThreadIdentity();
     plat::SetThreadIdentity(u"admin");
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};

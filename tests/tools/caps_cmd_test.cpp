@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/sample_office.h"
 #include "support/set_up_host.h"
 #include "support/test_machine.h"
 
@@ -15,13 +16,7 @@ namespace {
 class CapsCommandTest : public kvdltest::MachineTest {
  protected:
   void AddSamplePrinter() {
-    std::string out;
-    ASSERT_EQ(
-        kvdltest::SetUpHost(
-            machine_,
-            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", &out),
-        0)
-        << out;
+    ASSERT_NO_FATAL_FAILURE(kvdltest::AddSampleOffice(machine_));
   }
   // The answer on the line of a capability name.
   static int Answer(const std::string& out, const std::string& name) {

@@ -17,6 +17,7 @@
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "platform/handles.h"
 #include "platform/win32.h"
+#include "support/sample_office.h"
 #include "support/set_up_host.h"
 #include "support/test_machine.h"
 
@@ -27,13 +28,7 @@ namespace kvdltest {
 class ApiFrameTest : public MachineTest {
  protected:
   void SetUp() override {
-    std::string out;
-    ASSERT_EQ(
-        kvdltest::SetUpHost(
-            machine_,
-            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", out),
-        0)
-        << out;
+    ASSERT_NO_FATAL_FAILURE(AddSampleOffice(machine_));
     DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr);
     ApiResetProcessState();
   }

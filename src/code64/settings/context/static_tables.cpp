@@ -2,6 +2,7 @@
 #include "code64/settings/context/static_tables.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <initializer_list>
@@ -16,7 +17,7 @@
 
 namespace settings_data {
 extern const AllowedValueRow kAllowedValueRows[260];
-extern const RestoreMapRow kRestoreMapRows[1977];
+extern const std::array<RestoreMapRow, 1977> kRestoreMapRows;
 extern const DeviceMapRow kDeviceOptionMapRows[18];
 extern const DeviceMapRow kBidiTrayFieldsRows[14];
 extern const DeviceMapRow kBidiTrayOrientsRows[14];
@@ -52,13 +53,23 @@ bool InList(const std::int32_t (&values)[N], std::int32_t value) {
   return InList(values, static_cast<std::uint32_t>(N), value);
 }
 
-// Numbered item lists (item id -1); the 14th row ends the table.
+// Numbered lists (item id -1); the 14th row ends the table. Lists 0, 1 and
+// 9 to 12 hold duplex types, the others item ids.
 constexpr std::int32_t kList0[] = {1, 17, 20};
 constexpr std::int32_t kList1[] = {2, 3, 18, 19, 21, 22};
-constexpr std::int32_t kList2[] = {10004, 10005, 10006, 10007, 10008, 10009};
-constexpr std::int32_t kList3[] = {1, 2, 3, 4, 5};
-constexpr std::int32_t kList5[] = {10001, 10002, 10003, 10004, 10005, 10006, 10007,
-                                   10008, 10009, 10010, 10011, 10354, 10355};
+// The font-list items.
+constexpr std::int32_t kList2[] = {item::kdmFontTableNum,  item::kdmFontTable,     item::kdmDeviceFontNum,
+                                   item::kdmDeviceFont,    item::kdmOptionFontNum, item::kdmOptionFont};
+// The DEVMODE header items.
+constexpr std::int32_t kList3[] = {item::dmDeviceName, item::dmSpecVersion, item::dmDriverVersion, item::dmSize,
+                                   item::dmDriverExtra};
+constexpr std::int32_t kList5[] = {item::kdmServerLogCode,     item::kdmLogCodeUse,
+                                   item::kdmLogCode,           item::kdmFontTableNum,
+                                   item::kdmFontTable,         item::kdmDeviceFontNum,
+                                   item::kdmDeviceFont,        item::kdmOptionFontNum,
+                                   item::kdmOptionFont,        item::kdmInstOptionFontNum,
+                                   item::kdmInstOptionFont,    item::kdmPrnFuncAuthenticationMode,
+                                   item::kdmPrnFuncAuthenticationSecureMode};
 constexpr std::int32_t kList9[] = {18, 19};
 constexpr std::int32_t kList10[] = {21, 22};
 constexpr std::int32_t kList11[] = {17};
@@ -72,9 +83,11 @@ bool InNumberedList(int index, std::int32_t v) {
     case 3:
     case 4: return InList(kList3, v);
     case 5: return InList(kList5, v);
-    case 6: return v >= 10014 && v <= 10045;
-    case 7: return (v >= 10046 && v <= 10109) || (v >= 10290 && v <= 10353);
-    case 8: return v >= 10111 && v <= 10174;
+    case 6: return v >= item::kdmSourceOptionTypeDuplex && v <= item::kdmSourceOptionType31;
+    case 7:
+      return (v >= item::kdmOutputOptionTypeSimple && v <= item::kdmOutputOption2TypeLCOT) ||
+             (v >= item::kdmOutputOption3TypeFoldingUnit && v <= item::kdmOutputOption4Type31);
+    case 8: return v >= item::kdmTrayField0 && v <= item::kdmTrayOrient31;
     case 9: return InList(kList9, v);
     case 10: return InList(kList10, v);
     case 11: return InList(kList11, v);
@@ -83,10 +96,17 @@ bool InNumberedList(int index, std::int32_t v) {
   }
 }
 
+// Slot n (1 to 16): media value 13707 + n and the slot's items, which run in
+// slot order from those of slot 1.
 constexpr CustomMediaRow MakeMedia(std::uint16_t n) {
-  return CustomMediaRow{n, static_cast<std::uint16_t>(13707 + n), static_cast<std::uint16_t>(1495 + n),
-                        static_cast<std::uint16_t>(1511 + n), static_cast<std::uint16_t>(1527 + n)};
+  return CustomMediaRow{n, static_cast<std::uint16_t>(13707 + n),
+                        static_cast<std::uint16_t>(item::wdmCustomMedia1Quot + n - 1),
+                        static_cast<std::uint16_t>(item::wdmCustomMedia1Name + n - 1),
+                        static_cast<std::uint16_t>(item::wdmMedia1NameCharSet + n - 1)};
 }
+static_assert(item::wdmCustomMedia16Quot == item::wdmCustomMedia1Quot + 15 &&
+              item::wdmCustomMedia16Name == item::wdmCustomMedia1Name + 15 &&
+              item::wdmMedia16NameCharSet == item::wdmMedia1NameCharSet + 15);
 
 constexpr CustomMediaRow kCustomMedia[17] = {
     MakeMedia(1),  MakeMedia(2),  MakeMedia(3),  MakeMedia(4),  MakeMedia(5),  MakeMedia(6),
@@ -109,9 +129,10 @@ constexpr LanguageRow kLanguages[] = {
 };
 
 constexpr ItemControlRow kItemControls[] = {
-    {13, 1002, 2007},  {54, 1002, 2064},  {53, 1002, 2066},  {8, 1002, 2017},
-    {46, 1002, 2053},  {209, 1002, 2041}, {65, 1042, 2071},  {64, 1042, 2073},
-    {128, 1038, 2633}, {129, 1038, 2635}, {37, 1001, 2001},
+    {item::dmDefaultSource, 1002, 2007},  {item::kdmMediaType, 1002, 2064},      {item::kdmOutputTrayID, 1002, 2066},
+    {item::dmPaperSize, 1002, 2017},      {item::kdmOutPaperSize, 1002, 2053},   {item::kdmPrnMethod, 1002, 2041},
+    {item::kdmFuncSelectCover, 1042, 2071}, {item::kdmFuncSelectMark, 1042, 2073}, {item::kdmAdjustMode, 1038, 2633},
+    {item::kdmAdjustObject, 1038, 2635},  {item::kdmPresetNo, 1001, 2001},
 };
 
 constexpr TraySwitchRow kTraySwitches[1] = {{0, 0, 0}};
@@ -119,23 +140,6 @@ constexpr SizeLimitTrayRow kSizeLimitTrays[1] = {{0, 0, 0}};
 constexpr DeviceMapRow kNoOverride[1] = {{0, 0}};
 
 int Locked(SettingsContext* ctx, std::uint16_t id) { return CtxGetItemValue(ctx, id) != 0 ? 1 : 0; }
-
-// Finisher option items.
-enum : std::uint16_t {
-  kOneStepType = 10023,
-  kOneStepNum = 10110,
-  kFin2000 = 10058,
-  kFin2000NA = 10074,
-  kFin2000EU = 10075,
-  kFin2000NE = 10076,
-  kFin2000NoPunch = 10077,
-  kFin1Dom = 10102,
-  kFin4NA2 = 10098,
-  kFin4EU = 10099,
-  kFin4NE = 10100,
-  kFin4NoPunch = 10101,
-  kFin2Dom = 10103,
-};
 
 }  // namespace
 
@@ -198,7 +202,7 @@ int TblIsValueAllowedAt(int index, std::int32_t value) {
 }
 
 const CustomMediaRow* TblGetCustomMedia() { return kCustomMedia; }
-const RestoreMapRow* TblGetRestoreItemMap() { return settings_data::kRestoreMapRows; }
+const RestoreMapRow* TblGetRestoreItemMap() { return settings_data::kRestoreMapRows.data(); }
 const ResolutionRow* TblGetResolutions() { return kResolutions; }
 const LanguageRow* TblGetLanguages() { return kLanguages; }
 const ItemControlRow* TblGetItemControls() { return kItemControls; }
@@ -261,8 +265,8 @@ int BidiIsFinisherCode(std::uint32_t code) {
 }
 
 void BidiSetOneStepCount(std::uint16_t itemId, std::uint32_t deviceCode, int* outFlag, SettingsContext* ctx) {
-  if (itemId == kOneStepType && deviceCode == 101) {
-    CtxSetItemValue(ctx, kOneStepNum, 1);
+  if (itemId == item::kdmSourceOptionType1Step && deviceCode == 101) {
+    CtxSetItemValue(ctx, item::kdm1StepOptionNum, 1);
     if (outFlag) *outFlag = 1;
   }
 }
@@ -275,28 +279,54 @@ void BidiNormaliseFinisher(std::uint32_t code, SettingsContext* ctx) {
   auto apply = [ctx](std::initializer_list<Set> sets) {
     for (const Set& s : sets) CtxSetItemValue(ctx, s.item, s.value);
   };
-  if (CtxGetItemValue(ctx, kFin2000) != 0) {
+  using namespace item;
+  if (CtxGetItemValue(ctx, kdmOutputOptionTypeFin2000) != 0) {
     switch (code) {
-      case 0: apply({{kFin2000NoPunch, 1}, {kFin4NoPunch, 0}}); break;
-      case 132: apply({{kFin2000NA, 1}, {kFin4NA2, 0}, {kFin2000NoPunch, 0}}); break;
-      case 133: apply({{kFin2000EU, 1}, {kFin2000NoPunch, 0}}); break;
-      case 134: apply({{kFin2000NE, 1}, {kFin4NE, 0}, {kFin2000NoPunch, 0}}); break;
+      case 0:
+        apply({{kdmOutputOptionTypeFin2000NoPunch, 1}, {kdmOutputOption2TypeFIN4NoPunch, 0}});
+        break;
+      case 132:
+        apply({{kdmOutputOptionTypeFin2000NA, 1}, {kdmOutputOption2TypeFIN4NA2, 0},
+               {kdmOutputOptionTypeFin2000NoPunch, 0}});
+        break;
+      case 133:
+        apply({{kdmOutputOptionTypeFin2000EU, 1}, {kdmOutputOptionTypeFin2000NoPunch, 0}});
+        break;
+      case 134:
+        apply({{kdmOutputOptionTypeFin2000NE, 1}, {kdmOutputOption2TypeFIN4NE, 0},
+               {kdmOutputOptionTypeFin2000NoPunch, 0}});
+        break;
       default: break;
     }
   }
-  CtxSetItemValue(ctx, kFin2000, 0);
-  if (CtxGetItemValue(ctx, kFin1Dom) != 0) {
+  CtxSetItemValue(ctx, kdmOutputOptionTypeFin2000, 0);
+  if (CtxGetItemValue(ctx, kdmOutputOption2TypeFin1Dom) != 0) {
     switch (code) {
-      case 0: apply({{kFin4NoPunch, 1}, {kFin2000NoPunch, 0}}); break;
-      case 132: apply({{kFin4NA2, 1}, {kFin2000NA, 0}, {kFin4NoPunch, 0}}); break;
-      case 12: apply({{kFin4EU, 1}, {kFin4NoPunch, 0}}); break;
-      case 134: apply({{kFin4NE, 1}, {kFin2000NE, 0}, {kFin4NoPunch, 0}}); break;
-      case 142: apply({{kFin2Dom, 1}, {kFin4NoPunch, 0}}); break;
-      case 133: apply({{kFin2000EU, 0}, {kFin2000NoPunch, 0}, {kFin4NoPunch, 0}}); break;
+      case 0:
+        apply({{kdmOutputOption2TypeFIN4NoPunch, 1}, {kdmOutputOptionTypeFin2000NoPunch, 0}});
+        break;
+      case 132:
+        apply({{kdmOutputOption2TypeFIN4NA2, 1}, {kdmOutputOptionTypeFin2000NA, 0},
+               {kdmOutputOption2TypeFIN4NoPunch, 0}});
+        break;
+      case 12:
+        apply({{kdmOutputOption2TypeFIN4EU, 1}, {kdmOutputOption2TypeFIN4NoPunch, 0}});
+        break;
+      case 134:
+        apply({{kdmOutputOption2TypeFIN4NE, 1}, {kdmOutputOptionTypeFin2000NE, 0},
+               {kdmOutputOption2TypeFIN4NoPunch, 0}});
+        break;
+      case 142:
+        apply({{kdmOutputOption2TypeFin2Dom, 1}, {kdmOutputOption2TypeFIN4NoPunch, 0}});
+        break;
+      case 133:
+        apply({{kdmOutputOptionTypeFin2000EU, 0}, {kdmOutputOptionTypeFin2000NoPunch, 0},
+               {kdmOutputOption2TypeFIN4NoPunch, 0}});
+        break;
       default: break;
     }
   }
-  CtxSetItemValue(ctx, kFin1Dom, 0);
+  CtxSetItemValue(ctx, kdmOutputOption2TypeFin1Dom, 0);
 }
 
 int StrIsAllowedChar(std::uint16_t ch, int kind) {

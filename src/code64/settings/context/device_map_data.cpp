@@ -1,43 +1,121 @@
-// Generated from the settings item tables; do not edit by hand.
+// The device-query mapping tables: {driver value, device code} rows, each
+// ended by a zero row. In the option and tray tables the driver value is an
+// item; in the others it is a tray code, paper or media value.
 #include "code64/settings/context/static_tables.h"
+#include "code64/settings/context/item_ids.h"
 
 namespace settings_data {
 
 extern const DeviceMapRow kDeviceOptionMapRows[18];
 const DeviceMapRow kDeviceOptionMapRows[18] = {
-    {10014, 1}, {10018, 104}, {10020, 102}, {10021, 16}, {10023, 101}, {10023, 30}, {10057, 15}, {10058, 33},
-    {10070, 3}, {10074, 132}, {10075, 133}, {10076, 134}, {10102, 26}, {10098, 132}, {10099, 12}, {10100, 134},
-    {10103, 142}, {0, 0},
+    {item::kdmSourceOptionTypeDuplex, 1},
+    {item::kdmSourceOptionTypeLCT1, 104},
+    {item::kdmSourceOptionTypeBank, 102},
+    {item::kdmSourceOptionTypeManual, 16},
+    {item::kdmSourceOptionType1Step, 101},
+    {item::kdmSourceOptionType1Step, 30},
+    {item::kdmOutputOptionTypeMailbox2, 15},
+    {item::kdmOutputOptionTypeFin2000, 33},
+    {item::kdmOutputOptionTypeHDD, 3},
+    {item::kdmOutputOptionTypeFin2000NA, 132},
+    {item::kdmOutputOptionTypeFin2000EU, 133},
+    {item::kdmOutputOptionTypeFin2000NE, 134},
+    {item::kdmOutputOption2TypeFin1Dom, 26},
+    {item::kdmOutputOption2TypeFIN4NA2, 132},
+    {item::kdmOutputOption2TypeFIN4EU, 12},
+    {item::kdmOutputOption2TypeFIN4NE, 134},
+    {item::kdmOutputOption2TypeFin2Dom, 142},
+    {0, 0},
 };
 
 extern const DeviceMapRow kBidiTrayFieldsRows[14];
 const DeviceMapRow kBidiTrayFieldsRows[14] = {
-    {10111, 3}, {10112, 4}, {10112, 12}, {10113, 5}, {10114, 6}, {10116, 8}, {10117, 9}, {10136, 7},
-    {10136, 11}, {10138, 1}, {10139, 2}, {10140, 101}, {10124, 70}, {0, 0},
+    {item::kdmTrayField0, 3},
+    {item::kdmTrayField1, 4},
+    {item::kdmTrayField1, 12},
+    {item::kdmTrayField2, 5},
+    {item::kdmTrayField3, 6},
+    {item::kdmTrayField5, 8},
+    {item::kdmTrayField6, 9},
+    {item::kdmTrayField25, 7},
+    {item::kdmTrayField25, 11},
+    {item::kdmTrayField27, 1},
+    {item::kdmTrayField28, 2},
+    {item::kdmTrayField29, 101},
+    {item::kdmTrayField13, 70},
+    {0, 0},
 };
 
 extern const DeviceMapRow kBidiTrayOrientsRows[14];
 const DeviceMapRow kBidiTrayOrientsRows[14] = {
-    {10143, 3}, {10144, 4}, {10144, 12}, {10145, 5}, {10146, 6}, {10148, 8}, {10149, 9}, {10168, 7},
-    {10168, 11}, {10170, 1}, {10171, 2}, {10172, 101}, {10156, 70}, {0, 0},
+    {item::kdmTrayOrient0, 3},
+    {item::kdmTrayOrient1, 4},
+    {item::kdmTrayOrient1, 12},
+    {item::kdmTrayOrient2, 5},
+    {item::kdmTrayOrient3, 6},
+    {item::kdmTrayOrient5, 8},
+    {item::kdmTrayOrient6, 9},
+    {item::kdmTrayOrient25, 7},
+    {item::kdmTrayOrient25, 11},
+    {item::kdmTrayOrient27, 1},
+    {item::kdmTrayOrient28, 2},
+    {item::kdmTrayOrient29, 101},
+    {item::kdmTrayOrient13, 70},
+    {0, 0},
 };
 
 extern const DeviceMapRow kBidiTrayPapersRows[14];
 const DeviceMapRow kBidiTrayPapersRows[14] = {
-    {10175, 3}, {10176, 4}, {10176, 12}, {10177, 5}, {10178, 6}, {10180, 8}, {10181, 9}, {10200, 7},
-    {10200, 11}, {10202, 1}, {10203, 2}, {10204, 101}, {10188, 70}, {0, 0},
+    {item::kdmTray1Paper, 3},
+    {item::kdmTray2Paper, 4},
+    {item::kdmTray2Paper, 12},
+    {item::kdmTray3Paper, 5},
+    {item::kdmTray4Paper, 6},
+    {item::kdmTray6Paper, 8},
+    {item::kdmTray7Paper, 9},
+    {item::kdmTray26PaperLCT1, 7},
+    {item::kdmTray26PaperLCT1, 11},
+    {item::kdmTray28PaperManual, 1},
+    {item::kdmTray29PaperMulti, 2},
+    {item::kdmTray30PaperExt1, 101},
+    {item::kdmTray14Paper, 70},
+    {0, 0},
 };
 
 extern const DeviceMapRow kBidiTrayMediaRows[14];
 const DeviceMapRow kBidiTrayMediaRows[14] = {
-    {10207, 3}, {10208, 4}, {10208, 12}, {10209, 5}, {10210, 6}, {10212, 8}, {10213, 9}, {10232, 7},
-    {10232, 11}, {10234, 1}, {10235, 2}, {10236, 101}, {10220, 70}, {0, 0},
+    {item::kdmTray1Media, 3},
+    {item::kdmTray2Media, 4},
+    {item::kdmTray2Media, 12},
+    {item::kdmTray3Media, 5},
+    {item::kdmTray4Media, 6},
+    {item::kdmTray6Media, 8},
+    {item::kdmTray7Media, 9},
+    {item::kdmTray26MediaLCT1, 7},
+    {item::kdmTray26MediaLCT1, 11},
+    {item::kdmTray28MediaManual, 1},
+    {item::kdmTray29MediaMulti, 2},
+    {item::kdmTray30MediaExt1, 101},
+    {item::kdmTray14Media, 70},
+    {0, 0},
 };
 
 extern const DeviceMapRow kBidiTrayLocksRows[14];
 const DeviceMapRow kBidiTrayLocksRows[14] = {
-    {10239, 3}, {10240, 4}, {10240, 12}, {10241, 5}, {10242, 6}, {10244, 8}, {10245, 9}, {10264, 7},
-    {10264, 11}, {10266, 1}, {10267, 2}, {10268, 101}, {10252, 70}, {0, 0},
+    {item::kdmTrayLock0, 3},
+    {item::kdmTrayLock1, 4},
+    {item::kdmTrayLock1, 12},
+    {item::kdmTrayLock2, 5},
+    {item::kdmTrayLock3, 6},
+    {item::kdmTrayLock5, 8},
+    {item::kdmTrayLock6, 9},
+    {item::kdmTrayLock25, 7},
+    {item::kdmTrayLock25, 11},
+    {item::kdmTrayLock27, 1},
+    {item::kdmTrayLock28, 2},
+    {item::kdmTrayLock29, 101},
+    {item::kdmTrayLock13, 70},
+    {0, 0},
 };
 
 extern const DeviceMapRow kBidiTrayCodesRows[14];

@@ -8,6 +8,8 @@
 # - a call of the item functions, or of the settings API's re-apply and
 #   status-read steps, with a number as the item id
 #   (CtxSetItemValue(ctx, 10290, 0), Reapply(ctx, 119)).
+# - a number in an item column of the settings data tables, which mark
+#   their item columns (// item ids: column 1).
 # Items without a name in item_ids.h (no field and no symbol) may be written
 # as numbers. A constant of another meaning whose name holds "Item" and whose
 # value happens to be an item id is listed in kAllowed below.
@@ -103,6 +105,54 @@ foreach(source IN LISTS sources)
       endif()
     endforeach()
   endforeach()
+endforeach()
+# Data tables mark their item columns on the line before the table with
+# "// item ids: column N" (or "columns N, M"); a cell of such a column that
+# is a plain number other than 0 is an item id written as a number. The
+# files listed hold that many such tables and must keep their markers.
+foreach(table_file IN ITEMS default_handler_data.cpp:1 device_map_data.cpp:6 res_decoration_table.cpp:1
+                            static_table_data.cpp:2 static_tables.cpp:1)
+  string(REGEX MATCH "^(.*):([0-9]+)$" _ "${table_file}")
+  set(where "src/code64/settings/context/${CMAKE_MATCH_1}")
+  set(tables "${CMAKE_MATCH_2}")
+  file(READ "${SOURCE_DIR}/${where}" text)
+  string(REGEX REPLACE "[;]" "," text "${text}")
+  string(REGEX REPLACE "[[]" "(" text "${text}")
+  string(REGEX REPLACE "[]]" ")" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(columns "")
+  set(marked 0)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^// item ids: columns? ([0-9, ]+)$")
+      string(REGEX MATCHALL "[0-9]+" columns "${CMAKE_MATCH_1}")
+      math(EXPR marked "${marked} + 1")
+    elseif(line MATCHES "^}")
+      set(columns "")
+    elseif(columns)
+      string(REGEX MATCHALL "[{][^{}]*[}]" rows "${line}")
+      foreach(row IN LISTS rows)
+        string(REGEX REPLACE "^[{](.*)[}]$" "\\1" cells "${row}")
+        string(REPLACE "," ";" cells "${cells}")
+        list(LENGTH cells cell_count)
+        foreach(column IN LISTS columns)
+          if(column GREATER cell_count)
+            continue()
+          endif()
+          math(EXPR index "${column} - 1")
+          list(GET cells ${index} cell)
+          string(STRIP "${cell}" cell)
+          if(cell MATCHES "^[0-9]+u?$" AND NOT cell MATCHES "^0+u?$")
+            string(APPEND problems "  ${where}: ${row} has ${cell} in item column ${column}\n")
+            math(EXPR count "${count} + 1")
+          endif()
+        endforeach()
+      endforeach()
+    endif()
+  endforeach()
+  if(NOT marked EQUAL tables)
+    string(APPEND problems "  ${where}: ${marked} \"// item ids: column N\" markers, ${tables} tables\n")
+    math(EXPR count "${count} + 1")
+  endif()
 endforeach()
 if(problems)
   message(FATAL_ERROR "${count} item ids written as numbers instead of their item_ids.h names:\n${problems}")

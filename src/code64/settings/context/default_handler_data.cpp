@@ -6,6 +6,7 @@
 
 namespace {
 
+// item ids: column 1
 constexpr DefaultHandlerRow kDefaultHandlers[kDefaultHandlerRowCount] = {
     {item::kdmMachineID, DefMachineId, 0},
     {item::kdmUIModeChange, DefKeepIfAllowed, 1},

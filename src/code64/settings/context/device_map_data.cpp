@@ -7,6 +7,7 @@
 namespace settings_data {
 
 extern const DeviceMapRow kDeviceOptionMapRows[18];
+// item ids: column 1
 const DeviceMapRow kDeviceOptionMapRows[18] = {
     {item::kdmSourceOptionTypeDuplex, 1},
     {item::kdmSourceOptionTypeLCT1, 104},
@@ -29,6 +30,7 @@ const DeviceMapRow kDeviceOptionMapRows[18] = {
 };
 
 extern const DeviceMapRow kBidiTrayFieldsRows[14];
+// item ids: column 1
 const DeviceMapRow kBidiTrayFieldsRows[14] = {
     {item::kdmTrayField0, 3},
     {item::kdmTrayField1, 4},
@@ -47,6 +49,7 @@ const DeviceMapRow kBidiTrayFieldsRows[14] = {
 };
 
 extern const DeviceMapRow kBidiTrayOrientsRows[14];
+// item ids: column 1
 const DeviceMapRow kBidiTrayOrientsRows[14] = {
     {item::kdmTrayOrient0, 3},
     {item::kdmTrayOrient1, 4},
@@ -65,6 +68,7 @@ const DeviceMapRow kBidiTrayOrientsRows[14] = {
 };
 
 extern const DeviceMapRow kBidiTrayPapersRows[14];
+// item ids: column 1
 const DeviceMapRow kBidiTrayPapersRows[14] = {
     {item::kdmTray1Paper, 3},
     {item::kdmTray2Paper, 4},
@@ -83,6 +87,7 @@ const DeviceMapRow kBidiTrayPapersRows[14] = {
 };
 
 extern const DeviceMapRow kBidiTrayMediaRows[14];
+// item ids: column 1
 const DeviceMapRow kBidiTrayMediaRows[14] = {
     {item::kdmTray1Media, 3},
     {item::kdmTray2Media, 4},
@@ -101,6 +106,7 @@ const DeviceMapRow kBidiTrayMediaRows[14] = {
 };
 
 extern const DeviceMapRow kBidiTrayLocksRows[14];
+// item ids: column 1
 const DeviceMapRow kBidiTrayLocksRows[14] = {
     {item::kdmTrayLock0, 3},
     {item::kdmTrayLock1, 4},

@@ -11,6 +11,7 @@ using K = DecorationKind;
 // item column: kept as the table has always held it, nothing reads it.
 constexpr std::uint16_t Slot(std::uint16_t n) { return n; }
 
+// item ids: column 2
 constexpr DecorationRow kDecorations[80] = {
     {29, item::wdmPrintPostTray1Name, 0, K::AppendItemText},
     {30, item::wdmPrintPostTray2Name, 0, K::AppendItemText},

@@ -343,6 +343,7 @@ constexpr std::int32_t kAllowed48[] = {
 
 // Rows in the order of the item groups; items sharing a list point to one array.
 extern const AllowedValueRow kAllowedValueRows[260];
+// item ids: column 1
 const AllowedValueRow kAllowedValueRows[260] = {
     {item::dmPaperSize, 0, 56u, kAllowed0},
     {item::dmDefaultSource, 0, 36u, kAllowed1},
@@ -618,6 +619,7 @@ struct RestoreRun {
   std::uint16_t lastItem;
 };
 
+// item ids: columns 2, 3
 constexpr RestoreRun kRestoreRuns[] = {
     {10000, item::kdmMachineID, item::kdmCharSet},
     {10652, item::kdmIniFileName, item::wdmWmPosi},

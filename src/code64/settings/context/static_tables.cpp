@@ -128,6 +128,7 @@ constexpr LanguageRow kLanguages[] = {
     {17, 0x04, 1, 9, u"ct"}, {18, 0x12, 0, 9, u"kr"}, {15, 0x19, 0, 9, u"ru"}, {0xFFFF, 0, 0, 0, nullptr},
 };
 
+// item ids: column 1
 constexpr ItemControlRow kItemControls[] = {
     {item::dmDefaultSource, 1002, 2007},  {item::kdmMediaType, 1002, 2064},      {item::kdmOutputTrayID, 1002, 2066},
     {item::dmPaperSize, 1002, 2017},      {item::kdmOutPaperSize, 1002, 2053},   {item::kdmPrnMethod, 1002, 2041},

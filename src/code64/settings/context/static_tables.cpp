@@ -130,10 +130,17 @@ constexpr LanguageRow kLanguages[] = {
 
 // item ids: column 1
 constexpr ItemControlRow kItemControls[] = {
-    {item::dmDefaultSource, 1002, 2007},  {item::kdmMediaType, 1002, 2064},      {item::kdmOutputTrayID, 1002, 2066},
-    {item::dmPaperSize, 1002, 2017},      {item::kdmOutPaperSize, 1002, 2053},   {item::kdmPrnMethod, 1002, 2041},
-    {item::kdmFuncSelectCover, 1042, 2071}, {item::kdmFuncSelectMark, 1042, 2073}, {item::kdmAdjustMode, 1038, 2633},
-    {item::kdmAdjustObject, 1038, 2635},  {item::kdmPresetNo, 1001, 2001},
+    {item::dmDefaultSource, 1002, 2007},
+    {item::kdmMediaType, 1002, 2064},
+    {item::kdmOutputTrayID, 1002, 2066},
+    {item::dmPaperSize, 1002, 2017},
+    {item::kdmOutPaperSize, 1002, 2053},
+    {item::kdmPrnMethod, 1002, 2041},
+    {item::kdmFuncSelectCover, 1042, 2071},
+    {item::kdmFuncSelectMark, 1042, 2073},
+    {item::kdmAdjustMode, 1038, 2633},
+    {item::kdmAdjustObject, 1038, 2635},
+    {item::kdmPresetNo, 1001, 2001},
 };
 
 constexpr TraySwitchRow kTraySwitches[1] = {{0, 0, 0}};

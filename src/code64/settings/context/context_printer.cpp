@@ -12,8 +12,11 @@ const WCHAR* CtxGetPrinterName(SettingsContext* ctx) {
   return ctx->work->printerName;
 }
 
+// The name comes from the printer's PRINTER_INFO_4: the same name as its
+// PRINTER_INFO_2 holds, without the DEVMODE, job count and texts a level-2
+// record makes the spooler gather (a parked context's lookup asks for it).
 WCHAR* PrnGetPrinterName(HANDLE printer) {
-  MemBlock<PRINTER_INFO_2W> info = PrnHoldPrinterInfo2(printer);
+  MemBlock<PRINTER_INFO_4W> info(reinterpret_cast<PRINTER_INFO_4W*>(PrnGetPrinterInfo(printer, 4)));
   if (info == nullptr) return nullptr;
   WCHAR* copy = nullptr;
   if (info->pPrinterName != nullptr) {

@@ -28,8 +28,7 @@ const std::set<std::string> kWaitingForSampleData = {
 // list once its page gives the room; an entry that fits now fails the test,
 // so the list only shrinks.
 const std::set<std::string> kEntriesCutByTheirField = {
-    "1001 2007", "1001 2013", "1001 3412", "1002 2007", "1002 2041", "1003 2089", "1003 3460", "1003 3461",
-    "1003 3463", "1003 3464", "1003 3466", "1003 3467"};
+    "1001 2007", "1001 2013", "1001 3412", "1002 2007", "1002 2041"};
 
 class LayoutCommandTest : public kvdltest::SampleOfficeTest {};
 

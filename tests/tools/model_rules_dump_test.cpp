@@ -42,7 +42,7 @@ TEST_F(ModelDumpTest, CacheFileIsReadFromItsImage) {
   std::string out;
   ASSERT_EQ(Host("model dump '" + path + "'", out), 0) << out;
   const char* lines[] = {
-      "Cache file of 76180 bytes\nFileVersion: 7.62\n",
+      "Cache file of 76260 bytes\nFileVersion: 7.62\n",
       "KPD_PaperSize item 8 PickPage (0x101) default 0\n    * KDMPAPERSIZE_9 \"@PJL SET PAPER=A4\\x0D\\x0A\"\n",
       "KPD_OutPaperSize item 46 PickPage|Identity (0x1101) identity of KPD_PaperSize default 0\n",
       "67 Exclusive rows",

@@ -267,7 +267,8 @@ bool PlainLoadExcludes(std::uint64_t id) {
 
 bool PlainSaveExcludes(std::uint64_t id) {
   return id == item::kdmJOBPassword || id == item::kdmStoredPassword ||
-         InRange(id, item::kdmPausePrintFileName, item::kdmSavePrintPassword) || InRange(id, item::kdmDiskSpace, item::kdmPrintAndSaveFileName);
+         InRange(id, item::kdmPausePrintFileName, item::kdmSavePrintPassword) ||
+         InRange(id, item::kdmDiskSpace, item::kdmPrintAndSaveFileName);
 }
 
 bool IsDeviceNotifyItem(std::uint64_t id) {

@@ -143,12 +143,18 @@ void CapsForgetHandle(KvdlApiHandle handle) {
 }
 
 std::int32_t ApiGetCaps(KvdlApiHandle handle, std::uint32_t capabilityId, void* buffer) {
+  // Freeing the all-capabilities record takes a non-zero handle but uses no
+  // more of it: the record belongs to the process, and one whose handle was
+  // disabled since the collect (on another thread, say) must still go back.
+  // Only records handed out and not yet freed are taken.
+  if (capabilityId == kCapsFreeAll)
+    return handle != 0 ? KvdlGuardExport(std::int32_t{-1}, [&] { return FreeAllCaps(buffer); }) : -1;
   return ApiHandleCall(handle, std::int32_t{-1}, [&](ApiHandleRecord* record) -> std::int32_t {
     // The level is read once: the bitmap's size and the rows follow it.
     const std::int32_t level = ApiGetCurrentLevel();
     if (capabilityId == kCapsStatusBitmap) return ListSupportedStatusBitmap(level, buffer);
     // The all-capabilities record: its address below 2 GB as the result (0
-    // on failure); freeing takes only a record handed out and not yet freed.
+    // on failure).
     if (capabilityId == kCapsCollectAll) {
       // A record that cannot be collected, memory running out too, answers 0.
       return KvdlGuardExport(std::int32_t{0}, [&] {
@@ -156,7 +162,6 @@ std::int32_t ApiGetCaps(KvdlApiHandle handle, std::uint32_t capabilityId, void* 
         return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(all));
       });
     }
-    if (capabilityId == kCapsFreeAll) return FreeAllCaps(buffer);
     if (ApiIsItemSupported(ApiItemKind::Capability, capabilityId) == 0) return 0;
     const std::int32_t room = buffer != nullptr ? RememberedRoom(handle, capabilityId) : kCapsRoomUnknown;
     const std::int32_t result = RunDispatch(record, handle, capabilityId, buffer, room, level, PrinterUse::Open);

@@ -241,13 +241,16 @@ TEST_F(ApiCapsRecordTest, OnlyRecordsHandedOutAreFreed) {
   ASSERT_NE(rec, nullptr);
   // An address inside a record is no record; a record is freed once.
   EXPECT_EQ(Caps(kKvdlCapsFreeAll, reinterpret_cast<BYTE*>(rec) + 8), -1);
-  // The record belongs to the process: the handle's disable keeps it.
+  // The record belongs to the process: the handle's disable keeps it, and
+  // the disabled handle still gives it back (handle 0 does not).
+  const KvdlApiHandle disabled = handle_;
   const KvdlApiHandle other = KVDLDrvEnable("Office");
   ASSERT_NE(other, 0u);
   EXPECT_EQ(KVDLDrvDisable(handle_), 1);
   handle_ = other;
   EXPECT_EQ(rec->cap1, 1);
-  EXPECT_EQ(Caps(kKvdlCapsFreeAll, rec), 1);
+  EXPECT_EQ(KVDLDrvGetCaps(0, kKvdlCapsFreeAll, rec), -1);
+  EXPECT_EQ(KVDLDrvGetCaps(disabled, kKvdlCapsFreeAll, rec), 1);
   EXPECT_EQ(Caps(kKvdlCapsFreeAll, rec), -1);
   EXPECT_EQ(AllCapsLiveCount(), 0);
 }

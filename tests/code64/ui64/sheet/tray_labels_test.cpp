@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "code64/settings/context/item_ids.h"
@@ -145,6 +146,40 @@ TEST_F(TrayLabelTest, DeviceSetupLabelsNameTheirRowsPaperAndMedia) {
   CtlGetTrayLabelParts(ctx(), page, Control(page, 2410), 0, TrayLabelMode::PaperMedia, &first);
   EXPECT_EQ(Text(first.paperText), u"A4");
   EXPECT_EQ(Text(first.mediaText), u"Plain");
+}
+
+// The numbered trays' labels of the device setup page show the sample's
+// paper and media whole: the tray text, the paper, the feed picture (one
+// line high), "/" and the media fit the label in the page's font, so the
+// painter cuts nothing. The longer tray names ("Large capacity", "Bypass
+// tray") leave less room and are cut, as the painter does by design.
+TEST_F(TrayLabelTest, DeviceSetupNumberedTrayLabelsShowTheSamplesPaperAndMediaWhole) {
+  PageDescriptor* page = Open(1010);
+  ASSERT_NE(page, nullptr);
+  HDC dc = GetDC(page->hwnd);
+  SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(page->hwnd, WM_GETFONT, 0, 0)));
+  auto width = [dc](const WCHAR* text) {
+    SIZE size{};
+    CtlMeasureText(dc, text, &size);
+    return size.cx;
+  };
+  SIZE line{};
+  CtlMeasureText(dc, nullptr, &line);
+  const std::pair<std::uint16_t, std::uint16_t> labels[] = {{2410, 0}, {2412, 1}, {2413, 2}, {2538, 3}};
+  for (const auto& [id, tray] : labels) {
+    SCOPED_TRACE(testing::Message() << "label " << id);
+    ControlEntry* label = Control(page, id);
+    ASSERT_NE(label, nullptr);
+    TrayLabelParts parts;
+    CtlGetTrayLabelParts(ctx(), page, label, tray, TrayLabelMode::PaperMedia, &parts);
+    EXPECT_EQ(Text(parts.paperText), u"A4");
+    EXPECT_EQ(Text(parts.mediaText), u"Plain");
+    RECT client{};
+    GetClientRect(label->hwnd, &client);
+    EXPECT_LE(width(parts.trayText) + width(parts.paperText) + line.cy + width(u"/") + width(parts.mediaText),
+              client.right - client.left);
+  }
+  ReleaseDC(page->hwnd, dc);
 }
 
 TEST_F(TrayLabelTest, FeedPictureFollowsTrayFlagAndMachineFeed) {

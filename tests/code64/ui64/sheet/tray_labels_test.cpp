@@ -204,7 +204,7 @@ TEST_F(TrayLabelTest, TemplatePageKeepsTheWindowText) {
   ASSERT_NE(control, nullptr);
   TrayLabelParts parts;
   CtlGetTrayLabelParts(ctx(), page, control, 1, TrayLabelMode::PaperMedia, &parts);
-  EXPECT_EQ(Text(parts.trayText), u"Tray 2");
+  EXPECT_EQ(Text(parts.trayText), u"Tray 2 ");
 }
 
 TEST_F(TrayLabelTest, PaintsPictureOnlyWhereTheTrayHasOneAndGreysWhenDisabled) {

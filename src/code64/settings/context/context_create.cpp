@@ -243,15 +243,16 @@ std::uint32_t StoredKind(std::int32_t callerKind) {
 SettingsContext* CtxCreate(HANDLE printer, HANDLE printer2, void*, std::uint16_t flags, std::int32_t callerKind,
                            std::int32_t requestMode, const PRINTER_INFO_2W* printerInfo) {
   const std::uint32_t kind = StoredKind(callerKind);
+  // A parked context is found by the printer's name alone: the spooler's
+  // whole record is asked for only when a context has to be built.
+  if (SettingsContext* parked = CtxCacheLookup(printer, printer2, flags, kind, requestMode, printerInfo))
+    return parked;
   MemBlock<PRINTER_INFO_2W> fetched;
   if (printerInfo == nullptr) {
     fetched = PrnHoldPrinterInfo2(printer);
     printerInfo = fetched.get();
   }
-
-  SettingsContext* ctx = CtxCacheLookup(printer, printer2, flags, kind, requestMode, printerInfo);
-  if (ctx == nullptr) ctx = BuildContext(printer, printer2, flags, kind, printerInfo);
-  return ctx;
+  return BuildContext(printer, printer2, flags, kind, printerInfo);
 }
 
 SettingsContext* CtxOpenParked(HANDLE printer, HANDLE printer2, std::int32_t callerKind,

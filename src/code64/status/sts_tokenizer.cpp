@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -31,11 +32,14 @@ constexpr std::array<std::uint8_t, 256> kStops = [] {
 
 // One token of the requested kind at the cursor (StsReadWord): a NUL, TAB,
 // LF or FF stands alone; a double quote starts a quoted token; otherwise the
-// word runs to the first stop character. The copy is cut to capacity - 1
-// characters with trailing spaces removed. Blanks after any token but the
-// end are passed over. Tokens are a few characters long, so each is copied
-// while it is scanned rather than by a second pass.
-DWORD ReadWord(StsTokenizer* t, DWORD requested, char* text, DWORD capacity) {
+// word runs to the first stop character. The copy is cut to room characters
+// with trailing spaces removed, and its length is stored in length. Blanks
+// after any token but the end are passed over. Tokens are a few characters
+// long, so each is copied while it is scanned rather than by a second pass:
+// every character is stored at the copy's end, which stops growing at room,
+// and the NUL written last replaces whatever a longer word left there.
+inline DWORD ReadWord(StsTokenizer* t, DWORD requested, char* text, std::size_t room, std::size_t* length) {
+  *length = 0;
   text[0] = '\0';
   switch (*t->cursor) {
     case '\0': return kStsTokEnd;
@@ -44,22 +48,26 @@ DWORD ReadWord(StsTokenizer* t, DWORD requested, char* text, DWORD capacity) {
     case kFf: ++t->cursor; SkipBlanks(t); return kStsTokFormFeed;
     default: break;
   }
-  const std::size_t room = capacity - 1;
   std::size_t n = 0;
   const char* stop = t->cursor;
   if (*stop == '"') {
     ++stop;
-    for (; *stop && *stop != '"'; ++stop)
-      if (n < room) text[n++] = *stop;
+    for (char c; (c = *stop) != '\0' && c != '"'; ++stop) {
+      text[n] = c;
+      n += n < room;
+    }
     t->cursor = *stop ? stop + 1 : stop;
   } else {
     const std::uint8_t stops = requested == kStsTokSection ? kStopAlways : kStopAlways | kStopSpace;
-    for (char c; (kStops[static_cast<unsigned char>(c = *stop)] & stops) == 0; ++stop)
-      if (n < room) text[n++] = c;
+    for (char c; (kStops[static_cast<unsigned char>(c = *stop)] & stops) == 0; ++stop) {
+      text[n] = c;
+      n += n < room;
+    }
     t->cursor = stop;
   }
   while (n > 0 && text[n - 1] == ' ') --n;
   text[n] = '\0';
+  *length = n;
   SkipBlanks(t);
   return requested;
 }
@@ -89,12 +97,18 @@ void StsTokenizerInit(StsTokenizer* tokenizer, const char* text) {
   tokenizer->state = 1;
 }
 
-DWORD StsReadToken(StsTokenizer* t, char* text, DWORD capacity, DWORD* kind) {
+DWORD StsReadToken(StsTokenizer* t, char* text, DWORD capacity, DWORD* kind, DWORD* length) {
   if (capacity == 0) return kStsInvalidArg;
+  DWORD ignored = 0;
+  if (!length) length = &ignored;
   text[0] = '\0';
+  *length = 0;
   if (t->state == 1) [[unlikely]] {
     if (FindPjl(t)) {
-      if (capacity > 4) std::memcpy(text, "@PJL", 5);
+      if (capacity > 4) {
+        std::memcpy(text, "@PJL", 5);
+        *length = 4;
+      }
       *kind = kStsTokPjl;
       t->state = 2;
     } else {
@@ -103,17 +117,28 @@ DWORD StsReadToken(StsTokenizer* t, char* text, DWORD capacity, DWORD* kind) {
     return kStsOk;
   }
 
-  DWORD state = t->state;
-  DWORD next = 0;  // 0 = error
+  // Every state but 12 begins with a word of its own kind; 12 takes only a
+  // TAB (a key line follows) or a form feed.
+  static constexpr DWORD kRequested[] = {0, 0, kStsTokCommand, kStsTokCategory, kStsTokColonValue,
+                                         kStsTokEqualsValue, kStsTokLineEnd, kStsTokSection, kStsTokSectionValue,
+                                         kStsTokCount, kStsTokBracketWord, kStsTokLineEnd, kStsTokTab, kStsTokKey,
+                                         kStsTokKeyValue};
+  const DWORD state = t->state;
+  if (kRequested[state < std::size(kRequested) ? state : 0] == 0 || (state == 12 && *t->cursor != kTab && *t->cursor != kFf)) {
+    *kind = state == 12 && *t->cursor ? kStsTokTab : kStsTokEnd;
+    t->state = 1;
+    return kStsInvalidData;
+  }
   const char* before = t->cursor;
-  DWORD k = kStsTokEnd;
+  std::size_t n = 0;
+  DWORD k = ReadWord(t, kRequested[state], text, capacity - 1, &n);
+  *length = static_cast<DWORD>(n);
+  DWORD next = 0;  // 0 = error
   switch (state) {
     case 2:
-      k = ReadWord(t, kStsTokCommand, text, capacity);
       next = k == kStsTokLineEnd ? 1 : 3;
       break;
     case 3:
-      k = ReadWord(t, kStsTokCategory, text, capacity);
       if (k == kStsTokLineEnd) {
         next = 1;
       } else if (*t->cursor == ':') {
@@ -128,19 +153,15 @@ DWORD StsReadToken(StsTokenizer* t, char* text, DWORD capacity, DWORD* kind) {
       }
       break;
     case 4:
-      k = ReadWord(t, kStsTokColonValue, text, capacity);
       if (k == kStsTokColonValue) next = 3;
       break;
     case 5:
-      k = ReadWord(t, kStsTokEqualsValue, text, capacity);
       next = k == kStsTokLineEnd ? 1 : 6;
       break;
     case 6:
-      k = ReadWord(t, kStsTokLineEnd, text, capacity);
       if (k == kStsTokLineEnd) next = (*t->cursor == '@' || *t->cursor == kEsc) ? 1 : 7;
       break;
     case 7:
-      k = ReadWord(t, kStsTokSection, text, capacity);
       if (k == kStsTokSection) {
         if (*t->cursor == kLf) {
           next = 11;
@@ -154,7 +175,6 @@ DWORD StsReadToken(StsTokenizer* t, char* text, DWORD capacity, DWORD* kind) {
       }
       break;
     case 8:
-      k = ReadWord(t, kStsTokSectionValue, text, capacity);
       if (k == kStsTokSectionValue) {
         if (*t->cursor == '[') {
           ++t->cursor;
@@ -165,11 +185,9 @@ DWORD StsReadToken(StsTokenizer* t, char* text, DWORD capacity, DWORD* kind) {
       }
       break;
     case 9:
-      k = ReadWord(t, kStsTokCount, text, capacity);
       if (k == kStsTokCount) next = 10;
       break;
     case 10:
-      k = ReadWord(t, kStsTokBracketWord, text, capacity);
       if (k == kStsTokBracketWord) {
         if (*t->cursor == ']') {
           Skip(t);
@@ -182,7 +200,6 @@ DWORD StsReadToken(StsTokenizer* t, char* text, DWORD capacity, DWORD* kind) {
       }
       break;
     case 11:
-      k = ReadWord(t, kStsTokLineEnd, text, capacity);
       if (k == kStsTokLineEnd) {
         if (*t->cursor == kTab || *t->cursor == kFf)
           next = 12;
@@ -191,16 +208,9 @@ DWORD StsReadToken(StsTokenizer* t, char* text, DWORD capacity, DWORD* kind) {
       }
       break;
     case 12:
-      // Only a TAB (a key line follows) or a form feed may stand here.
-      if (*t->cursor == kTab || *t->cursor == kFf) {
-        k = ReadWord(t, kStsTokTab, text, capacity);
-        next = k == kStsTokFormFeed ? 1 : 13;
-      } else {
-        k = *t->cursor ? kStsTokTab : kStsTokEnd;
-      }
+      next = k == kStsTokFormFeed ? 1 : 13;
       break;
     case 13:
-      k = ReadWord(t, kStsTokKey, text, capacity);
       if (k == kStsTokKey) {
         if (*t->cursor == '=') {
           Skip(t);
@@ -211,7 +221,6 @@ DWORD StsReadToken(StsTokenizer* t, char* text, DWORD capacity, DWORD* kind) {
       }
       break;
     case 14:
-      k = ReadWord(t, kStsTokKeyValue, text, capacity);
       if (k == kStsTokKeyValue && *t->cursor == kLf) next = 11;
       break;
     default:

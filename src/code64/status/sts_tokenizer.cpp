@@ -14,8 +14,10 @@ constexpr char kCr = '\r';
 constexpr char kFf = '\f';
 constexpr char kEsc = '\x1b';
 
-void SkipBlanks(StsTokenizer* t) {
-  while (*t->cursor == ' ' || *t->cursor == kCr) ++t->cursor;
+// The helpers move a cursor of their caller's, kept in a register while a
+// token is read and stored in the tokenizer once.
+void SkipBlanks(const char*& p) {
+  while (*p == ' ' || *p == kCr) ++p;
 }
 
 // The characters that end a word, as a table read once per character:
@@ -38,56 +40,56 @@ constexpr std::array<std::uint8_t, 256> kStops = [] {
 // long, so each is copied while it is scanned rather than by a second pass:
 // every character is stored at the copy's end, which stops growing at room,
 // and the NUL written last replaces whatever a longer word left there.
-inline DWORD ReadWord(StsTokenizer* t, DWORD requested, char* text, std::size_t room, std::size_t* length) {
+inline DWORD ReadWord(const char*& p, DWORD requested, char* text, std::size_t room, std::size_t* length) {
   *length = 0;
   text[0] = '\0';
-  switch (*t->cursor) {
+  switch (*p) {
     case '\0': return kStsTokEnd;
-    case kTab: ++t->cursor; SkipBlanks(t); return kStsTokTab;
-    case kLf: ++t->cursor; SkipBlanks(t); return kStsTokLineEnd;
-    case kFf: ++t->cursor; SkipBlanks(t); return kStsTokFormFeed;
+    case kTab: ++p; SkipBlanks(p); return kStsTokTab;
+    case kLf: ++p; SkipBlanks(p); return kStsTokLineEnd;
+    case kFf: ++p; SkipBlanks(p); return kStsTokFormFeed;
     default: break;
   }
   std::size_t n = 0;
-  const char* stop = t->cursor;
+  const char* stop = p;
   if (*stop == '"') {
     ++stop;
     for (char c; (c = *stop) != '\0' && c != '"'; ++stop) {
       text[n] = c;
       n += n < room;
     }
-    t->cursor = *stop ? stop + 1 : stop;
+    p = *stop ? stop + 1 : stop;
   } else {
     const std::uint8_t stops = requested == kStsTokSection ? kStopAlways : kStopAlways | kStopSpace;
     for (char c; (kStops[static_cast<unsigned char>(c = *stop)] & stops) == 0; ++stop) {
       text[n] = c;
       n += n < room;
     }
-    t->cursor = stop;
+    p = stop;
   }
   while (n > 0 && text[n - 1] == ' ') --n;
   text[n] = '\0';
   *length = n;
-  SkipBlanks(t);
+  SkipBlanks(p);
   return requested;
 }
 
-bool FindPjl(StsTokenizer* t) {
+bool FindPjl(const char*& p) {
   // Compared a character at a time: a mismatch (or the NUL) stops before
   // the next is read.
-  for (const char* c; *(c = t->cursor); ++t->cursor)
-    if (c[0] == '@' && c[1] == 'P' && c[2] == 'J' && c[3] == 'L') {
-      t->cursor += 4;
-      SkipBlanks(t);
+  for (; *p; ++p)
+    if (p[0] == '@' && p[1] == 'P' && p[2] == 'J' && p[3] == 'L') {
+      p += 4;
+      SkipBlanks(p);
       return true;
     }
   return false;
 }
 
 // Passes the next character and the blanks after it.
-void Skip(StsTokenizer* t) {
-  if (*t->cursor) ++t->cursor;
-  SkipBlanks(t);
+void Skip(const char*& p) {
+  if (*p) ++p;
+  SkipBlanks(p);
 }
 
 }  // namespace
@@ -103,8 +105,11 @@ DWORD StsReadToken(StsTokenizer* t, char* text, DWORD capacity, DWORD* kind, DWO
   if (!length) length = &ignored;
   text[0] = '\0';
   *length = 0;
+  const char* p = t->cursor;
   if (t->state == 1) [[unlikely]] {
-    if (FindPjl(t)) {
+    const bool found = FindPjl(p);
+    t->cursor = p;
+    if (found) {
       if (capacity > 4) {
         std::memcpy(text, "@PJL", 5);
         *length = 4;
@@ -124,14 +129,14 @@ DWORD StsReadToken(StsTokenizer* t, char* text, DWORD capacity, DWORD* kind, DWO
                                          kStsTokCount, kStsTokBracketWord, kStsTokLineEnd, kStsTokTab, kStsTokKey,
                                          kStsTokKeyValue};
   const DWORD state = t->state;
-  if (kRequested[state < std::size(kRequested) ? state : 0] == 0 || (state == 12 && *t->cursor != kTab && *t->cursor != kFf)) {
-    *kind = state == 12 && *t->cursor ? kStsTokTab : kStsTokEnd;
+  if (kRequested[state < std::size(kRequested) ? state : 0] == 0 || (state == 12 && *p != kTab && *p != kFf)) {
+    *kind = state == 12 && *p ? kStsTokTab : kStsTokEnd;
     t->state = 1;
     return kStsInvalidData;
   }
-  const char* before = t->cursor;
+  const char* before = p;
   std::size_t n = 0;
-  DWORD k = ReadWord(t, kRequested[state], text, capacity - 1, &n);
+  DWORD k = ReadWord(p, kRequested[state], text, capacity - 1, &n);
   *length = static_cast<DWORD>(n);
   DWORD next = 0;  // 0 = error
   switch (state) {
@@ -141,12 +146,12 @@ DWORD StsReadToken(StsTokenizer* t, char* text, DWORD capacity, DWORD* kind, DWO
     case 3:
       if (k == kStsTokLineEnd) {
         next = 1;
-      } else if (*t->cursor == ':') {
-        Skip(t);
+      } else if (*p == ':') {
+        Skip(p);
         if (k == kStsTokCategory) k = kStsTokCategoryColon;
         next = 4;
-      } else if (*t->cursor == '=') {
-        Skip(t);
+      } else if (*p == '=') {
+        Skip(p);
         next = 5;
       } else {
         next = 6;
@@ -159,25 +164,25 @@ DWORD StsReadToken(StsTokenizer* t, char* text, DWORD capacity, DWORD* kind, DWO
       next = k == kStsTokLineEnd ? 1 : 6;
       break;
     case 6:
-      if (k == kStsTokLineEnd) next = (*t->cursor == '@' || *t->cursor == kEsc) ? 1 : 7;
+      if (k == kStsTokLineEnd) next = (*p == '@' || *p == kEsc) ? 1 : 7;
       break;
     case 7:
       if (k == kStsTokSection) {
-        if (*t->cursor == kLf) {
+        if (*p == kLf) {
           next = 11;
-        } else if (*t->cursor == '[') {
-          ++t->cursor;
+        } else if (*p == '[') {
+          ++p;
           next = 9;
-        } else if (*t->cursor == '=') {
-          ++t->cursor;
+        } else if (*p == '=') {
+          ++p;
           next = 8;
         }
       }
       break;
     case 8:
       if (k == kStsTokSectionValue) {
-        if (*t->cursor == '[') {
-          ++t->cursor;
+        if (*p == '[') {
+          ++p;
           next = 9;
         } else {
           next = 11;
@@ -189,10 +194,10 @@ DWORD StsReadToken(StsTokenizer* t, char* text, DWORD capacity, DWORD* kind, DWO
       break;
     case 10:
       if (k == kStsTokBracketWord) {
-        if (*t->cursor == ']') {
-          Skip(t);
+        if (*p == ']') {
+          Skip(p);
           next = 11;
-        } else if (t->cursor != before) {
+        } else if (p != before) {
           next = 10;
         }
         // A stop character other than ']' that the word cannot pass would
@@ -201,10 +206,10 @@ DWORD StsReadToken(StsTokenizer* t, char* text, DWORD capacity, DWORD* kind, DWO
       break;
     case 11:
       if (k == kStsTokLineEnd) {
-        if (*t->cursor == kTab || *t->cursor == kFf)
+        if (*p == kTab || *p == kFf)
           next = 12;
         else
-          next = *t->cursor == '@' ? 1 : 7;
+          next = *p == '@' ? 1 : 7;
       }
       break;
     case 12:
@@ -212,20 +217,21 @@ DWORD StsReadToken(StsTokenizer* t, char* text, DWORD capacity, DWORD* kind, DWO
       break;
     case 13:
       if (k == kStsTokKey) {
-        if (*t->cursor == '=') {
-          Skip(t);
+        if (*p == '=') {
+          Skip(p);
           next = 14;
         } else {
-          next = *t->cursor == kLf ? 11 : 14;
+          next = *p == kLf ? 11 : 14;
         }
       }
       break;
     case 14:
-      if (k == kStsTokKeyValue && *t->cursor == kLf) next = 11;
+      if (k == kStsTokKeyValue && *p == kLf) next = 11;
       break;
     default:
       break;
   }
+  t->cursor = p;
   *kind = k;
   if (k == kStsTokEnd || next == 0) {
     t->state = 1;

@@ -145,7 +145,8 @@ BOOL StsPrnInfoRemoveItem(StsPrnInfoEx* record, const char* key, WORD id) {
 BOOL StsPrnInfoSetString(StsPrnInfoEx* record, const char* key, const char* text) {
   if (!record || !key) return FALSE;
   for (const StringKey& k : kStrings) {
-    if (std::strcmp(k.key, key) != 0) continue;
+    // The handlers pass the literals the table holds: pointers first.
+    if (k.key != key && std::strcmp(k.key, key) != 0) continue;
     BYTE* field = reinterpret_cast<BYTE*>(record) + k.field;
     if (void* old = LoadPtr(field)) GlobalFree(old);
     StorePtr(field, nullptr);

@@ -325,8 +325,14 @@ DWORD StsParseReply(StsPrnInfoEx* record, const StsReplyRow* table, const char* 
 }
 
 DWORD StsFieldLookup(const StsFieldTable& table, const char* name) {
-  // The first letters are compared before the whole names.
-  for (std::size_t i = 0; i < table.count; ++i)
-    if (table.rows[i].name[0] == name[0] && std::strcmp(table.rows[i].name, name) == 0) return table.rows[i].value;
+  // Names are a few characters: compared here a character at a time, the
+  // first before anything else.
+  for (std::size_t i = 0; i < table.count; ++i) {
+    const char* row = table.rows[i].name;
+    if (row[0] != name[0]) continue;
+    std::size_t at = 0;
+    while (row[at] != '\0' && row[at] == name[at]) ++at;
+    if (row[at] == name[at]) return table.rows[i].value;
+  }
   return table.other;
 }

@@ -1,5 +1,6 @@
 // The reply parser and its built-in table.
 #include "status/sts_reply.h"
+#include "status/sts_tokenizer_machine.h"
 
 #include <cstdint>
 #include <cstring>
@@ -300,7 +301,7 @@ DWORD StsParseReply(StsPrnInfoEx* record, const StsReplyRow* table, const char* 
   for (;;) {
     DWORD kind = kStsTokEnd;
     DWORD length = 0;
-    if (DWORD rc = StsReadToken(&tokenizer, token, kStsTokenCapacity, &kind, &length)) return rc;
+    if (DWORD rc = ststoken::ReadToken(&tokenizer, token, kStsTokenCapacity, &kind, &length)) return rc;
     int field = -1;
     switch (kind) {
       case kStsTokEnd:

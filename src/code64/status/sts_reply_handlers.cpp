@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "status/sts_reply.h"
+#include "status/sts_tokenizer_machine.h"
 
 namespace {
 
-// Reads one token of handler size. The tokenizer always writes the text and
-// its NUL, so the buffer is not filled beforehand.
+// Reads one token of handler size, with the tokenizer's step in place (the
+// handlers read a good share of a reply's tokens). The tokenizer always
+// writes the text and its NUL, so the buffer is not filled beforehand.
 struct Token {
   DWORD rc = kStsOk;
   DWORD kind = kStsTokEnd;
@@ -17,7 +19,7 @@ struct Token {
 
 Token Read(StsTokenizer* tokenizer) {
   Token t;
-  t.rc = StsReadToken(tokenizer, t.text, sizeof t.text, &t.kind, &t.length);
+  t.rc = ststoken::ReadToken(tokenizer, t.text, sizeof t.text, &t.kind, &t.length);
   return t;
 }
 

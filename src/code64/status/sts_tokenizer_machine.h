@@ -24,27 +24,26 @@ inline void SkipBlanks(const char*& p) {
   while (*p == ' ' || *p == kCr) ++p;
 }
 
-// The characters that end a word, as a table read once per character:
-// NUL, CR, LF, ':', '=', '[' and ']' always, a space unless the word may hold
-// spaces.
-constexpr std::uint8_t kStopAlways = 1;
-constexpr std::uint8_t kStopSpace = 2;
-constexpr std::array<std::uint8_t, 256> kStops = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (char c : {'\0', kCr, kLf, ':', '=', '[', ']'}) t[static_cast<unsigned char>(c)] = kStopAlways;
-  t[static_cast<unsigned char>(' ')] = kStopSpace;
+// The characters that end a word, as tables read once per character:
+// NUL, CR, LF, ':', '=', '[' and ']' end every word, a space every word but
+// a section's, which may hold spaces.
+constexpr std::array<bool, 256> StopTable(bool spaces) {
+  std::array<bool, 256> t{};
+  for (char c : {'\0', kCr, kLf, ':', '=', '[', ']'}) t[static_cast<unsigned char>(c)] = true;
+  t[static_cast<unsigned char>(' ')] = spaces;
   return t;
-}();
+}
+constexpr std::array<bool, 256> kWordStops = StopTable(true);
+constexpr std::array<bool, 256> kSectionStops = StopTable(false);
 
 // One token of the requested kind at the cursor (StsReadWord): a NUL, TAB,
 // LF or FF stands alone; a double quote starts a quoted token; otherwise the
 // word runs to the first stop character. The copy is cut to room characters
 // with trailing spaces removed, and its length is stored in length. Blanks
 // after any token but the end are passed over. Tokens are a few characters
-// long, so each is copied while it is scanned rather than by a second pass:
-// every character is stored at the copy's end, which stops growing at room,
-// and the NUL written last replaces whatever a longer word left there.
-[[gnu::always_inline]] inline DWORD ReadWord(const char*& p, DWORD requested, char* text, std::size_t room, std::size_t* length) {
+// long, so each is copied while it is scanned rather than by a second pass.
+[[gnu::always_inline]] inline DWORD ReadWord(const char*& p, DWORD requested, char* text, std::size_t room,
+                                             std::size_t* length) {
   *length = 0;
   text[0] = '\0';
   switch (*p) {
@@ -55,21 +54,17 @@ constexpr std::array<std::uint8_t, 256> kStops = [] {
     default: break;
   }
   std::size_t n = 0;
-  const char* stop = p;
-  if (*stop == '"') {
-    ++stop;
-    for (char c; (c = *stop) != '\0' && c != '"'; ++stop) {
-      text[n] = c;
-      n += n < room;
-    }
+  if (*p == '"') {
+    const char* stop = p + 1;
+    for (; *stop && *stop != '"'; ++stop)
+      if (n < room) text[n++] = *stop;
     p = *stop ? stop + 1 : stop;
   } else {
-    const std::uint8_t stops = requested == kStsTokSection ? kStopAlways : kStopAlways | kStopSpace;
-    for (char c; (kStops[static_cast<unsigned char>(c = *stop)] & stops) == 0; ++stop) {
-      text[n] = c;
-      n += n < room;
-    }
-    p = stop;
+    // Copied while there is room, then the rest of a longer word passed.
+    const std::array<bool, 256>& stops = requested == kStsTokSection ? kSectionStops : kWordStops;
+    for (char c; n < room && !stops[static_cast<unsigned char>(c = p[n])]; ++n) text[n] = c;
+    p += n;
+    while (!stops[static_cast<unsigned char>(*p)]) ++p;
   }
   while (n > 0 && text[n - 1] == ' ') --n;
   text[n] = '\0';

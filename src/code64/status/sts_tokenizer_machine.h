@@ -91,7 +91,6 @@ inline void Skip(const char*& p) {
   SkipBlanks(p);
 }
 
-
 // StsReadToken's step (sts_tokenizer.h says what it does), inline for the
 // reply parser's loop, which reads most tokens of a reply.
 [[gnu::always_inline]] inline DWORD ReadToken(StsTokenizer* t, char* text, DWORD capacity, DWORD* kind,

@@ -114,19 +114,19 @@ struct FieldKeys {
   int count = 0;
   FieldFilter filter;
 
-  // The slot of the key, or the empty slot where it would go.
-  const KeySlot& Probe(const char* text, std::size_t length, std::uint32_t hash) const {
+  // The slot of the key, or of the empty slot where it would go.
+  std::uint32_t SlotOf(const char* text, std::size_t length, std::uint32_t hash) const {
     for (std::uint32_t i = hash >> 24;; ++i) {
       const KeySlot& slot = slots[i & (kIndexSlots - 1)];
       if (slot.key == kNoKey ||
           (slot.hash == hash && keys[slot.key].length == length && SameKey(keys[slot.key].text, text, length))) {
-        return slot;
+        return i & (kIndexSlots - 1);
       }
     }
   }
   // The number of a token of length characters in a kKeyRoom buffer.
   std::uint8_t Find(const char* text, std::size_t length) const {
-    return filter.Has(text[0], length) ? Probe(text, length, HashKey(text, length)).key : kNoKey;
+    return filter.Has(text[0], length) ? slots[SlotOf(text, length, HashKey(text, length))].key : kNoKey;
   }
   // The number of a row's key (length < kStsTokenCapacity), added when new;
   // at most kMaxIndexedRows keys come from as many rows.
@@ -135,7 +135,7 @@ struct FieldKeys {
     std::memcpy(entry.text, key, length);
     entry.length = static_cast<std::uint8_t>(length);
     const std::uint32_t hash = HashKey(entry.text, length);
-    auto& slot = const_cast<KeySlot&>(Probe(entry.text, length, hash));
+    KeySlot& slot = slots[SlotOf(entry.text, length, hash)];
     if (slot.key != kNoKey) return slot.key;
     const auto number = static_cast<std::uint8_t>(count++);
     keys[number] = entry;

@@ -57,20 +57,26 @@ WORD ItemId(const void* item) {
 
 BOOL StsPrnInfoList(StsPrnInfoEx* record, const char* key, StsListRef* list) {
   if (!record || !key || !list) return FALSE;
+  // The handlers pass the same literals the table holds, so the pointers
+  // mostly agree: they are compared first, the texts only when none does.
+  const ListKey* found = nullptr;
   for (const ListKey& k : kLists) {
-    // The handlers pass the same literals the table holds, so the pointers
-    // mostly agree; otherwise the first letter after the common "p" tells
-    // most keys apart before the whole key is compared.
-    if (k.key != key &&
-        (k.key[0] != key[0] || (key[0] != '\0' && k.key[1] != key[1]) || std::strcmp(k.key, key) != 0)) {
-      continue;
-    }
-    auto* base = reinterpret_cast<BYTE*>(record);
-    list->headField = base + k.head;
-    list->countField = reinterpret_cast<DWORD*>(base + k.count);
-    return TRUE;
+    if (k.key != key) continue;
+    found = &k;
+    break;
   }
-  return FALSE;
+  if (!found) {
+    for (const ListKey& k : kLists) {
+      if (std::strcmp(k.key, key) != 0) continue;
+      found = &k;
+      break;
+    }
+  }
+  if (!found) return FALSE;
+  auto* base = reinterpret_cast<BYTE*>(record);
+  list->headField = base + found->head;
+  list->countField = reinterpret_cast<DWORD*>(base + found->count);
+  return TRUE;
 }
 
 void* StsListHead(const StsListRef& list) { return LoadPtr(list.headField); }
@@ -145,7 +151,8 @@ BOOL StsPrnInfoRemoveItem(StsPrnInfoEx* record, const char* key, WORD id) {
 BOOL StsPrnInfoSetString(StsPrnInfoEx* record, const char* key, const char* text) {
   if (!record || !key) return FALSE;
   for (const StringKey& k : kStrings) {
-    if (std::strcmp(k.key, key) != 0) continue;
+    // The handlers pass the literals the table holds: pointers first.
+    if (k.key != key && std::strcmp(k.key, key) != 0) continue;
     BYTE* field = reinterpret_cast<BYTE*>(record) + k.field;
     if (void* old = LoadPtr(field)) GlobalFree(old);
     StorePtr(field, nullptr);

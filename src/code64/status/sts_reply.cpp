@@ -1,5 +1,6 @@
 // The reply parser and its built-in table.
 #include "status/sts_reply.h"
+#include "status/sts_tokenizer_machine.h"
 
 #include <cstdint>
 #include <cstring>
@@ -18,26 +19,28 @@ const StsReplyRow kBuiltInTable[] = {
 };
 
 constexpr int kKeyCount = 5;  // command, category, section, key, value
-constexpr std::uint8_t kAllKeys = (1u << kKeyCount) - 1;
 
-// The rows of the caller's table and then the built-in one, found by a hash
-// of their five keys, so that each token costs one probe instead of a text
-// comparison against every row. Rows of one hash are chained in table order,
-// and every candidate is compared exactly (lengths first), so the handlers
-// run as they would for a scan of both tables in order. A row with no handler,
-// or with a key longer than any token, can never run and is left out.
+// The rows of the caller's table and then the built-in one, found through
+// the keys they name. Each field numbers the distinct keys its rows have
+// (found by a hash of the key), so the current keys are five small numbers
+// packed a byte to a field, and the rows are found by a hash of those
+// numbers: a token costs one lookup of its own text and one probe of the
+// rows, not a comparison against every row. Rows of one set of numbers are
+// chained in table order, so the handlers run as they would for a scan of
+// both tables in order. A row with no handler, or with a key longer than any
+// token, can never run and is left out.
 //
-// Each field also keeps the lengths and first characters its rows' keys
-// have: a token outside them matches no row, so nothing is looked up until
-// the field changes again.
+// Each field also keeps the lengths and first characters its keys have: a
+// token outside them is no key of the field, found without a hash.
 //
 // Keys are hashed and compared eight characters at a time: each key, the
-// row's and the token's, lies in a buffer of whole words, and the
+// field's and the token's, lies in a buffer of whole words, and the
 // characters past its length are masked off.
 //
 // Worst case: 2 x kMaxIndexedRows slots keep the probes short; a caller's
 // table with more rows is scanned instead. The index lives on the parse's
-// stack: 128 rows of 216 bytes and 256 slots of 8, about 30 KB.
+// stack: per field 128 keys of 41 bytes and 256 slots of 8, and 128 rows of
+// 16 bytes and 256 row slots of 16, about 43 KB.
 constexpr int kMaxIndexedRows = 128;
 constexpr std::uint32_t kIndexSlots = 2 * kMaxIndexedRows;
 static_assert(kIndexSlots == 256, "probes start at the top 8 bits of a hash");
@@ -46,18 +49,9 @@ static_assert(kIndexSlots == 256, "probes start at the top 8 bits of a hash");
 // its NUL, rounded up to whole words.
 constexpr std::size_t kKeyRoom = (kStsTokenCapacity + 7) / 8 * 8;
 
-struct IndexedRow {
-  const StsReplyRow* row;
-  char key[kKeyCount][kKeyRoom];  // the row's keys, zero-filled; empty for a null one
-  std::uint8_t length[kKeyCount];
-  std::int16_t next;  // the next row of the same hash, -1 at the end
-};
-
-struct IndexSlot {
-  std::uint32_t hash;
-  std::int16_t first;  // -1: empty
-  std::int16_t last;
-};
+// The number of a key no row has in its field.
+constexpr std::uint8_t kNoKey = 0xFF;
+static_assert(kMaxIndexedRows <= kNoKey, "a field's key numbers fit a byte below kNoKey");
 
 // Lengths (bit n: n characters) and first characters (bit c; 0 for an empty
 // key) of one field's keys.
@@ -79,25 +73,6 @@ struct FieldFilter {
   }
 };
 
-struct ReplyIndex {
-  IndexedRow rows[kMaxIndexedRows];
-  int count = 0;
-  IndexSlot slots[kIndexSlots];
-  FieldFilter filters[kKeyCount];
-  std::uint8_t emptyPossible = 0;  // bit f: some row's key f is empty
-  bool scan = false;  // too many rows: compare every row instead
-  const StsReplyRow* tables[2] = {};
-};
-
-// The five current keys, each a token text, with their lengths and hashes.
-// A key outside its field's filter is not kept: its bit in possible is clear.
-struct ReplyKeys {
-  char text[kKeyCount][kKeyRoom];
-  std::size_t length[kKeyCount];
-  std::uint32_t hash[kKeyCount];
-  std::uint8_t possible;
-};
-
 // Characters at..at+7 of a key of length characters in a kKeyRoom buffer,
 // as a little-endian word with the characters from length on cleared.
 std::uint64_t KeyWord(const char* text, std::size_t at, std::size_t length) {
@@ -109,60 +84,123 @@ std::uint64_t KeyWord(const char* text, std::size_t at, std::size_t length) {
 
 // A key's hash: each word folded in and multiplied, the 64 bits folded to
 // 32 and mixed once with the length.
-std::uint32_t MixKey(std::uint64_t h, std::size_t length) {
-  return (static_cast<std::uint32_t>(h ^ (h >> 32)) ^ static_cast<std::uint32_t>(length)) * 0x9E3779B1u;
-}
-
 std::uint32_t HashKey(const char* text, std::size_t length) {
   std::uint64_t h = 0;
   for (std::size_t at = 0; at < length; at += 8) h = (h ^ KeyWord(text, at, length)) * 0x9E3779B97F4A7C15u;
-  return MixKey(h, length);
+  return (static_cast<std::uint32_t>(h ^ (h >> 32)) ^ static_cast<std::uint32_t>(length)) * 0x9E3779B1u;
 }
 
-// Length of a NUL-terminated text in a kKeyRoom buffer that holds its NUL: a
-// word at a time, the first zero byte found from the word's borrow bits.
-std::size_t KeyLength(const char* text) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-  for (std::size_t at = 0;; at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text + at, sizeof word);
-    if (const std::uint64_t zeros = (word - kOnes) & ~word & kHighs) {
-      return at + static_cast<std::size_t>(__builtin_ctzll(zeros)) / 8;
+// Two keys of the same length, each in a kKeyRoom buffer.
+bool SameKey(const char* a, const char* b, std::size_t length) {
+  for (std::size_t at = 0; at < length; at += 8)
+    if (KeyWord(a, at, length) != KeyWord(b, at, length)) return false;
+  return true;
+}
+
+struct FieldKey {
+  char text[kKeyRoom];  // zero-filled past the key
+  std::uint8_t length;
+};
+
+struct KeySlot {
+  std::uint32_t hash;
+  std::uint8_t key;  // kNoKey: empty
+};
+
+// The distinct keys of one field's rows, numbered in the order first met.
+struct FieldKeys {
+  FieldKey keys[kMaxIndexedRows];
+  KeySlot slots[kIndexSlots];
+  int count = 0;
+  FieldFilter filter;
+
+  // The slot of the key, or of the empty slot where it would go.
+  std::uint32_t SlotOf(const char* text, std::size_t length, std::uint32_t hash) const {
+    for (std::uint32_t i = hash >> 24;; ++i) {
+      const KeySlot& slot = slots[i & (kIndexSlots - 1)];
+      if (slot.key == kNoKey ||
+          (slot.hash == hash && keys[slot.key].length == length && SameKey(keys[slot.key].text, text, length))) {
+        return i & (kIndexSlots - 1);
+      }
     }
   }
+  // The number of a token of length characters in a kKeyRoom buffer.
+  std::uint8_t Find(const char* text, std::size_t length) const {
+    return filter.Has(text[0], length) ? slots[SlotOf(text, length, HashKey(text, length))].key : kNoKey;
+  }
+  // The number of a row's key (length < kStsTokenCapacity), added when new;
+  // at most kMaxIndexedRows keys come from as many rows.
+  std::uint8_t Add(const char* key, std::size_t length) {
+    FieldKey entry{};
+    std::memcpy(entry.text, key, length);
+    entry.length = static_cast<std::uint8_t>(length);
+    const std::uint32_t hash = HashKey(entry.text, length);
+    KeySlot& slot = slots[SlotOf(entry.text, length, hash)];
+    if (slot.key != kNoKey) return slot.key;
+    const auto number = static_cast<std::uint8_t>(count++);
+    keys[number] = entry;
+    slot = KeySlot{hash, number};
+    filter.Add(entry.text, length);
+    return number;
+  }
+};
+
+// Key numbers packed a byte to a field, field 0 in the low byte.
+std::uint64_t FieldByte(int field) { return std::uint64_t{0xFF} << (8 * field); }
+
+struct IndexedRow {
+  const StsReplyRow* row;
+  std::int16_t next;  // the next row of the same keys, -1 at the end
+};
+
+struct RowSlot {
+  std::uint64_t keys;  // the rows' key numbers
+  std::int16_t first;  // -1: empty
+  std::int16_t last;
+};
+
+struct ReplyIndex {
+  FieldKeys fields[kKeyCount];
+  IndexedRow rows[kMaxIndexedRows];
+  int count = 0;
+  RowSlot slots[kIndexSlots];
+  std::uint64_t emptyKeys = 0;  // each field's number of the empty key
+  bool scan = false;  // too many rows: compare every row instead
+  const StsReplyRow* tables[2] = {};
+};
+
+// The five current keys as key numbers, kNoKey where no row has the key;
+// their texts are kept only for a scan.
+struct ReplyKeys {
+  std::uint64_t numbers;
+  char text[kKeyCount][kKeyRoom];
+};
+
+// Probing starts at the top bits of the numbers' hash.
+RowSlot* FindRows(ReplyIndex* index, std::uint64_t numbers) {
+  for (auto i = static_cast<std::uint32_t>((numbers * 0x9E3779B97F4A7C15u) >> 56);; ++i) {
+    RowSlot* slot = &index->slots[i & (kIndexSlots - 1)];
+    if (slot->first < 0 || slot->keys == numbers) return slot;
+  }
 }
 
-// The hash of all five keys: each field's hash weighted by its own odd
-// constant, so the same text in two fields counts differently.
-std::uint32_t HashKeys(const std::uint32_t (&hash)[kKeyCount]) {
-  return hash[0] * 0x9E3779B1u + hash[1] * 0x85EBCA77u + hash[2] * 0xC2B2AE3Du + hash[3] * 0x27D4EB2Fu +
-         hash[4] * 0x165667B1u;
-}
-
-// Takes a token (cut to the token room, in a kKeyRoom buffer) as the
-// field's key, possible when the field's filter lets it through. The text
-// and hash are read only while every key is possible (a scan lets every key
-// through), so an impossible key is neither copied nor hashed.
-void SetKey(const ReplyIndex& index, ReplyKeys* keys, int field, const char (&token)[kKeyRoom]) {
-  const std::size_t n = KeyLength(token);
-  keys->length[field] = n;
-  const auto bit = static_cast<std::uint8_t>(1u << field);
-  if (!index.filters[field].Has(token[0], n)) {
-    keys->possible = static_cast<std::uint8_t>(keys->possible & ~bit);
+// Takes a token of length characters (cut to the token room, in a kKeyRoom
+// buffer) as the field's key.
+void SetKey(const ReplyIndex& index, ReplyKeys* keys, int field, const char (&token)[kKeyRoom], std::size_t length) {
+  if (index.scan) {
+    std::memcpy(keys->text[field], token, kKeyRoom);
     return;
   }
-  keys->possible = static_cast<std::uint8_t>(keys->possible | bit);
-  std::memcpy(keys->text[field], token, kKeyRoom);
-  keys->hash[field] = HashKey(token, n);
+  const std::uint64_t number = index.fields[field].Find(token, length);
+  keys->numbers = (keys->numbers & ~FieldByte(field)) | number << (8 * field);
 }
 
-// An empty key, possible where the index found empty keys in the field.
-void ClearKey(const ReplyIndex& index, ReplyKeys* keys, int field) {
-  keys->text[field][0] = '\0';
-  keys->length[field] = 0;
-  keys->hash[field] = MixKey(0, 0);
-  const auto bit = static_cast<std::uint8_t>(1u << field);
-  keys->possible = static_cast<std::uint8_t>((keys->possible & ~bit) | (index.emptyPossible & bit));
+// Empties the keys of the fields from first on.
+void ClearKeys(const ReplyIndex& index, ReplyKeys* keys, int first) {
+  const std::uint64_t cleared = ~std::uint64_t{0} << (8 * first);
+  keys->numbers = (keys->numbers & ~cleared) | (index.emptyKeys & cleared);
+  if (index.scan)
+    for (int f = first; f < kKeyCount; ++f) keys->text[f][0] = '\0';
 }
 
 const char* RowKey(const StsReplyRow* row, int field) {
@@ -170,47 +208,22 @@ const char* RowKey(const StsReplyRow* row, int field) {
   return keys[field] ? keys[field] : "";
 }
 
-bool Matches(const IndexedRow& row, const ReplyKeys& keys) {
-  for (int f = 0; f < kKeyCount; ++f)
-    if (row.length[f] != keys.length[f]) return false;
-  for (int f = 0; f < kKeyCount; ++f) {
-    const std::size_t length = row.length[f];
-    for (std::size_t at = 0; at < length; at += 8)
-      if (KeyWord(row.key[f], at, length) != KeyWord(keys.text[f], at, length)) return false;
-  }
-  return true;
-}
-
-// Probing starts at the hash's top bits, which every key byte reaches.
-IndexSlot* FindSlot(ReplyIndex* index, std::uint32_t hash) {
-  for (std::uint32_t i = hash >> 24;; ++i) {
-    IndexSlot* slot = &index->slots[i & (kIndexSlots - 1)];
-    if (slot->first < 0 || slot->hash == hash) return slot;
-  }
-}
-
 // False when a row does not fit: the index is then given up for a scan.
 bool AddRow(ReplyIndex* index, const StsReplyRow* row) {
-  IndexedRow entry{};
-  entry.row = row;
-  entry.next = -1;
-  std::uint32_t hash[kKeyCount];
+  std::size_t lengths[kKeyCount];
   for (int f = 0; f < kKeyCount; ++f) {
-    const char* key = RowKey(row, f);
-    std::size_t length = strnlen(key, kStsTokenCapacity);
-    if (length >= kStsTokenCapacity) return true;  // longer than any token: never matches
-    std::memcpy(entry.key[f], key, length);
-    entry.length[f] = static_cast<std::uint8_t>(length);
-    hash[f] = HashKey(entry.key[f], length);
+    lengths[f] = strnlen(RowKey(row, f), kStsTokenCapacity);
+    if (lengths[f] >= kStsTokenCapacity) return true;  // longer than any token: never matches
   }
   if (index->count == kMaxIndexedRows) return false;
-  for (int f = 0; f < kKeyCount; ++f) index->filters[f].Add(entry.key[f], entry.length[f]);
+  std::uint64_t numbers = 0;
+  for (int f = 0; f < kKeyCount; ++f)
+    numbers |= std::uint64_t{index->fields[f].Add(RowKey(row, f), lengths[f])} << (8 * f);
   const auto at = static_cast<std::int16_t>(index->count++);
-  index->rows[at] = entry;
-  const std::uint32_t h = HashKeys(hash);
-  IndexSlot* slot = FindSlot(index, h);
+  index->rows[at] = IndexedRow{row, -1};
+  RowSlot* slot = FindRows(index, numbers);
   if (slot->first < 0) {
-    *slot = IndexSlot{h, at, at};
+    *slot = RowSlot{numbers, at, at};
   } else {
     index->rows[slot->last].next = at;
     slot->last = at;
@@ -227,16 +240,18 @@ bool AddRows(ReplyIndex* index) {
 }
 
 void BuildIndex(ReplyIndex* index, const StsReplyRow* table) {
-  for (IndexSlot& slot : index->slots) slot = IndexSlot{0, -1, -1};
+  for (FieldKeys& field : index->fields)
+    for (KeySlot& slot : field.slots) slot = KeySlot{0, kNoKey};
+  for (RowSlot& slot : index->slots) slot = RowSlot{0, -1, -1};
   index->tables[0] = table;
   index->tables[1] = kBuiltInTable;
   if (!AddRows(index)) {
-    // A scan compares every key, so every key is kept.
+    // A scan compares every key's text.
     index->scan = true;
-    for (FieldFilter& filter : index->filters) filter.AddAll();
+    return;
   }
-  for (int f = 0; f < kKeyCount; ++f)
-    if (index->filters[f].Has('\0', 0)) index->emptyPossible = static_cast<std::uint8_t>(index->emptyPossible | 1u << f);
+  static constexpr char kEmpty[kKeyRoom] = {};
+  for (int f = 0; f < kKeyCount; ++f) index->emptyKeys |= std::uint64_t{index->fields[f].Find(kEmpty, 0)} << (8 * f);
 }
 
 void Scan(const StsReplyRow* table, const ReplyKeys& keys, StsTokenizer* tokenizer, StsPrnInfoEx* record) {
@@ -248,16 +263,24 @@ void Scan(const StsReplyRow* table, const ReplyKeys& keys, StsTokenizer* tokeniz
   }
 }
 
+// A byte of kNoKey in the five fields' numbers.
+bool AnyNoKey(std::uint64_t numbers) {
+  constexpr std::uint64_t kFields = (std::uint64_t{1} << (8 * kKeyCount)) - 1;
+  constexpr std::uint64_t kOnes = 0x0101010101u, kHighs = 0x8080808080u;
+  const std::uint64_t inverted = ~numbers & kFields;  // a kNoKey byte becomes zero
+  return ((inverted - kOnes) & ~inverted & kHighs) != 0;
+}
+
 void CallMatching(ReplyIndex* index, const ReplyKeys& keys, StsTokenizer* tokenizer, StsPrnInfoEx* record) {
   if (index->scan) {
     for (const StsReplyRow* t : index->tables) Scan(t, keys, tokenizer, record);
     return;
   }
-  if (keys.possible != kAllKeys) return;
-  const IndexSlot* slot = FindSlot(index, HashKeys(keys.hash));
+  if (AnyNoKey(keys.numbers)) return;
+  const RowSlot* slot = FindRows(index, keys.numbers);
   for (std::int16_t at = slot->first; at >= 0; at = index->rows[at].next) {
-    const IndexedRow& r = index->rows[at];
-    if (Matches(r, keys)) r.row->handler(tokenizer, record, r.row->argument);
+    const StsReplyRow* row = index->rows[at].row;
+    row->handler(tokenizer, record, row->argument);
   }
 }
 
@@ -269,25 +292,26 @@ DWORD StsParseReply(StsPrnInfoEx* record, const StsReplyRow* table, const char* 
   BuildIndex(&index, table);
   StsTokenizer tokenizer;
   StsTokenizerInit(&tokenizer, text);
-  ReplyKeys keys{};
-  for (int f = 0; f < kKeyCount; ++f) ClearKey(index, &keys, f);
+  ReplyKeys keys;
+  keys.numbers = 0;
+  ClearKeys(index, &keys, 0);
   // Tokens are cut to kStsTokenCapacity; the buffer is whole words for
   // SetKey, and zeroed so that every byte it reads has a value.
   char token[kKeyRoom] = {};
   for (;;) {
     DWORD kind = kStsTokEnd;
-    if (DWORD rc = StsReadToken(&tokenizer, token, kStsTokenCapacity, &kind)) return rc;
+    DWORD length = 0;
+    if (DWORD rc = ststoken::ReadToken(&tokenizer, token, kStsTokenCapacity, &kind, &length)) return rc;
     int field = -1;
     switch (kind) {
       case kStsTokEnd:
         return kStsOk;
       case kStsTokCommand:
-        for (int f = 1; f < kKeyCount; ++f) ClearKey(index, &keys, f);
+        ClearKeys(index, &keys, 1);
         field = 0;
         break;
       case kStsTokLineEnd:
-        ClearKey(index, &keys, 3);
-        ClearKey(index, &keys, 4);
+        ClearKeys(index, &keys, 3);
         break;
       case kStsTokCategory: field = 1; break;
       case kStsTokSection: field = 2; break;
@@ -296,14 +320,20 @@ DWORD StsParseReply(StsPrnInfoEx* record, const StsReplyRow* table, const char* 
       default: break;
     }
     if (field < 0) continue;
-    SetKey(index, &keys, field, token);
+    SetKey(index, &keys, field, token, length);
     CallMatching(&index, keys, &tokenizer, record);
   }
 }
 
 DWORD StsFieldLookup(const StsFieldTable& table, const char* name) {
-  // The first letters are compared before the whole names.
-  for (std::size_t i = 0; i < table.count; ++i)
-    if (table.rows[i].name[0] == name[0] && std::strcmp(table.rows[i].name, name) == 0) return table.rows[i].value;
+  // Names are a few characters: compared here a character at a time, the
+  // first before anything else.
+  for (std::size_t i = 0; i < table.count; ++i) {
+    const char* row = table.rows[i].name;
+    if (row[0] != name[0]) continue;
+    std::size_t at = 0;
+    while (row[at] != '\0' && row[at] == name[at]) ++at;
+    if (row[at] == name[at]) return table.rows[i].value;
+  }
   return table.other;
 }

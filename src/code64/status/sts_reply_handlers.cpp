@@ -3,20 +3,30 @@
 #include <cstring>
 
 #include "status/sts_reply.h"
+#include "status/sts_tokenizer_machine.h"
 
 namespace {
 
-// Reads one token of handler size.
+// Reads one token of handler size, with the tokenizer's step in place (the
+// handlers read a good share of a reply's tokens). The tokenizer always
+// writes the text and its NUL, so the buffer is not filled beforehand.
 struct Token {
   DWORD rc = kStsOk;
   DWORD kind = kStsTokEnd;
-  char text[kStsTokenCapacity] = {};
+  DWORD length = 0;
+  char text[kStsTokenCapacity];
 };
 
 Token Read(StsTokenizer* tokenizer) {
   Token t;
-  t.rc = StsReadToken(tokenizer, t.text, sizeof t.text, &t.kind);
+  t.rc = ststoken::ReadToken(tokenizer, t.text, sizeof t.text, &t.kind, &t.length);
   return t;
+}
+
+// The token's text is word: lengths first, then the characters.
+template <std::size_t N>
+bool Is(const Token& t, const char (&word)[N]) {
+  return t.length == N - 1 && std::memcmp(t.text, word, N - 1) == 0;
 }
 
 // Texts the record's items keep: the other text of the emulation-unique
@@ -91,11 +101,11 @@ DWORD StsOnEmulUniqInfo(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD) {
     if (t.kind != kStsTokSection) continue;
     Token value = Read(tokenizer);
     if (value.rc) return value.rc;
-    if (std::strcmp(t.text, "MEMORYUSAGE") == 0)
+    if (Is(t, "MEMORYUSAGE"))
       info->memoryUsage = StsFieldLookup(kStsMemoryUsages, value.text);
-    else if (std::strcmp(t.text, "OTHER") == 0)
+    else if (Is(t, "OTHER"))
       StsCopyField(info->other, kOtherTextRoom, value.text);
-    else if (std::strcmp(t.text, "IMAGEROTATION") == 0)
+    else if (Is(t, "IMAGEROTATION"))
       info->imageRotation = StsFieldLookup(kStsImageRotations, value.text);
     if (value.kind == kStsTokFormFeed || value.kind == kStsTokEnd) return kStsOk;
   }
@@ -121,7 +131,7 @@ DWORD StsOnConfigVersion(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD) {
     Token value = Read(tokenizer);
     if (value.rc) return value.rc;
     const char* version = value.kind == kStsTokKeyValue ? value.text : "";
-    if (std::strcmp(key.text, "FIRMWARE") == 0) {
+    if (Is(key, "FIRMWARE")) {
       if (!StsPrnInfoSetString(record, "pSYSVersion", version)) result = kStsNoMemory;
       continue;
     }
@@ -163,7 +173,7 @@ DWORD StsOnConfigPunch(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD) {
     Token t = Read(tokenizer);
     if (t.rc) return t.rc;
     if (t.kind == kStsTokEnd || t.kind == kStsTokFormFeed) break;
-    if (t.kind == kStsTokKey) std::memcpy(keys[got++], t.text, sizeof t.text);
+    if (t.kind == kStsTokKey) std::memcpy(keys[got++], t.text, t.length + 1);
   }
   auto received = [&](const char* name) {
     for (std::int64_t i = 0; i < got; ++i)
@@ -198,9 +208,9 @@ DWORD StsOnOutBin(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD argument)
   if (!bin) return kStsNoMemory;
   Token t = Read(tokenizer);
   if (t.rc == kStsOk && t.kind == kStsTokSectionValue) {
-    if (std::strcmp(t.text, "PAPEREXIST") == 0)
+    if (Is(t, "PAPEREXIST"))
       bin->state = kStsBinPaperPresent;
-    else if (std::strcmp(t.text, "FULL") == 0)
+    else if (Is(t, "FULL"))
       bin->state = kStsBinFull;
   }
   StsPrnInfoAddItem(record, "pOutBinInfo", bin);
@@ -211,7 +221,7 @@ DWORD StsOnTrayLocked(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD argum
   StsTrayInfo* tray = nullptr;
   Token answer;
   if (DWORD rc = ReadTrayAnswer(tokenizer, record, argument, &tray, &answer)) return rc;
-  if (std::strcmp(answer.text, "LOCKED") == 0)
+  if (Is(answer, "LOCKED"))
     tray->flags |= kStsTrayLocked;
   else
     tray->flags &= ~kStsTrayLocked;

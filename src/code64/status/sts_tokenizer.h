@@ -36,8 +36,9 @@ inline constexpr DWORD kStsTokenCapacity = 33;
 
 void StsTokenizerInit(StsTokenizer* tokenizer, const char* text);
 // Reads the next token into text (capacity bytes, at least 1): kStsOk or
-// kStsInvalidData, with the token's kind.
-DWORD StsReadToken(StsTokenizer* tokenizer, char* text, DWORD capacity, DWORD* kind);
+// kStsInvalidData, with the token's kind and, when length is given, the
+// length of its text (so that a caller need not measure it again).
+DWORD StsReadToken(StsTokenizer* tokenizer, char* text, DWORD capacity, DWORD* kind, DWORD* length = nullptr);
 
 // A decimal number with optional leading spaces and sign, up to the first
 // non-digit; saturates at the 64-bit limits instead of overflowing.

@@ -276,20 +276,23 @@ const std::vector<std::uint16_t>& ItemIdBySymbol() {
 struct SymbolMatch {
   std::uint16_t number = 0;
   std::uint16_t itemId = 0;  // 0: a control's own symbol
-  const std::vector<std::uint16_t>* items = nullptr;
+  const std::uint16_t* items = nullptr;
+  std::size_t itemCount = 0;
   bool operator()(const ControlEntry& e) const {
     if (itemId == 0) return e.symbol == number;
-    return e.symbol < items->size() && (*items)[e.symbol] == itemId;
+    return e.symbol < itemCount && items[e.symbol] == itemId;
   }
 };
 
 // False for an item symbol that names no item: it finds no control.
-inline bool MatchOfSymbol(std::int16_t symbol, SymbolMatch* match) {
+[[gnu::always_inline]] inline bool MatchOfSymbol(std::int16_t symbol, SymbolMatch* match) {
   constexpr std::uint16_t kFirstControlSymbol = 644;
   match->number = static_cast<std::uint16_t>(symbol);
   if (match->number >= kFirstControlSymbol) return true;
-  match->items = &ItemIdBySymbol();
-  match->itemId = match->number < match->items->size() ? (*match->items)[match->number] : 0;
+  const std::vector<std::uint16_t>& items = ItemIdBySymbol();
+  match->items = items.data();
+  match->itemCount = items.size();
+  match->itemId = match->number < match->itemCount ? match->items[match->number] : 0;
   return match->itemId != 0;
 }
 

@@ -321,26 +321,35 @@ CtxControlSet CtxPlaceControls(std::span<const std::uint16_t> controlIds) {
   return set;
 }
 
+namespace {
+
+// The whole search for a control with one of the set's ids that the match
+// finds, for pages laid out unlike the template's; kept out of line, as
+// the quick test on pages laid out as the template's is asked often.
+[[gnu::noinline]] bool SearchedForSetControl(SettingsContext* ctx, const CtxControlSet& set, SymbolMatch match) {
+  return FindControl(ctx, nullptr, [&](const ControlEntry& c) {
+           return std::find(set.ids.begin(), set.ids.end(), c.controlId) != set.ids.end() && match(c);
+         }) != nullptr;
+}
+
+}  // namespace
+
 bool CtxControlWithIdShowsSymbol(SettingsContext* ctx, const CtxControlSet& set, std::int16_t symbol) {
   SymbolMatch match;
   PageTable* pages = ctx != nullptr ? ctx->pages : nullptr;
   if (pages == nullptr || pages->rows == nullptr || !MatchOfSymbol(symbol, &match)) return false;
-  auto searched = [&] {
-    return FindControl(ctx, nullptr, [&](const ControlEntry& c) {
-             return std::find(set.ids.begin(), set.ids.end(), c.controlId) != set.ids.end() && match(c);
-           }) != nullptr;
-  };
   // Each control is looked for at its place in the template; pages that do
   // not hold it there are laid out otherwise and searched whole. The symbols
   // are read where they stand, as they may be bound anew at any time.
-  if (pages->count != set.pageCount) return searched();
+  if (pages->count != set.pageCount) return SearchedForSetControl(ctx, set, match);
   const PageDescriptor* rows = pages->rows;
   for (const CtxControlPlace& place : set.places) {
     const PageDescriptor& page = rows[place.page];
-    if (page.controls == nullptr || place.index >= page.controlCount) return searched();
-    const ControlEntry& c = page.controls[place.index];
-    if (c.controlId != place.controlId) return searched();
-    if (match(c)) return true;
+    if (page.controls == nullptr || place.index >= page.controlCount ||
+        page.controls[place.index].controlId != place.controlId) {
+      return SearchedForSetControl(ctx, set, match);
+    }
+    if (match(page.controls[place.index])) return true;
   }
   return false;
 }

@@ -62,10 +62,11 @@ std::uint16_t ActiveAlert(SettingsContext* ctx, const void* node) {
 }
 
 // The selected preset as stored (0 without the item): the before and after
-// of a change compare stored values, which map one to one to value ids.
+// of a change compare stored values, which map one to one to value ids;
+// read inline, as every change reads it twice.
 std::uint64_t SelectedPreset(SettingsContext* ctx, SettingsItem** item) {
   *item = CtxFindItem(ctx, item::kdmPresetNo);
-  return *item != nullptr ? CtxReadItemValue(ctx, *item) : 0;
+  return *item != nullptr ? CtxReadItemValueInline(ctx, *item) : 0;
 }
 
 // The selection before a change, with its item: the item table's rows stay
@@ -84,7 +85,7 @@ PresetBefore PresetBeforeChange(SettingsContext* ctx) {
 // preset list follows; true when it moved.
 bool PresetFollowUp(SettingsContext* ctx, PageDescriptor* page, const PresetBefore& before) {
   SettingsItem* item = before.item;
-  if (item == nullptr || CtxReadItemValue(ctx, item) == before.value) return false;
+  if (item == nullptr || CtxReadItemValueInline(ctx, item) == before.value) return false;
   const std::uint64_t now = CtxReadItemValueId(ctx, item);
   const auto index = static_cast<std::uint16_t>(now - kPresetFirstValue);
   PrsApplyPresetIndex(ctx, index);

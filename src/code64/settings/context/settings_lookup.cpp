@@ -259,7 +259,7 @@ namespace {
 
 // The item id of each symbol number (0: no symbol or no item), built once
 // from the static symbol table.
-const std::vector<std::uint16_t>& ItemIdBySymbol() {
+[[gnu::always_inline]] inline const std::vector<std::uint16_t>& ItemIdBySymbol() {
   static const std::vector<std::uint16_t> table = [] {
     const SymbolTable* t = TblGetSymbols();
     std::uint16_t highest = 0;

@@ -81,11 +81,9 @@ PresetBefore PresetBeforeChange(SettingsContext* ctx) {
   return before;
 }
 
-// When the selected preset moved, the new one is applied and the page's
-// preset list follows; true when it moved.
-bool PresetFollowUp(SettingsContext* ctx, PageDescriptor* page, const PresetBefore& before) {
-  SettingsItem* item = before.item;
-  if (item == nullptr || CtxReadItemValueInline(ctx, item) == before.value) return false;
+// The selected preset moved: the new one is applied and the page's preset
+// list follows.
+void FollowMovedPreset(SettingsContext* ctx, PageDescriptor* page, SettingsItem* item) {
   const std::uint64_t now = CtxReadItemValueId(ctx, item);
   const auto index = static_cast<std::uint16_t>(now - kPresetFirstValue);
   PrsApplyPresetIndex(ctx, index);
@@ -95,6 +93,13 @@ bool PresetFollowUp(SettingsContext* ctx, PageDescriptor* page, const PresetBefo
     if (list->hwnd != nullptr) SendMessageW(list->hwnd, LB_SETCURSEL, index, 0);
     DlgRefreshPage(ctx, page, 1);
   }
+}
+
+// When the selected preset moved, FollowMovedPreset; true when it moved.
+// Asked after every change, where it seldom moved: the test stays inline.
+inline bool PresetFollowUp(SettingsContext* ctx, PageDescriptor* page, const PresetBefore& before) {
+  if (before.item == nullptr || CtxReadItemValueInline(ctx, before.item) == before.value) return false;
+  FollowMovedPreset(ctx, page, before.item);
   return true;
 }
 

@@ -7,7 +7,11 @@
 #   (kPaper = 8,  // dmPaperSize),
 # - a call of the item functions, or of the settings API's re-apply and
 #   status-read steps, with a number as the item id
-#   (CtxSetItemValue(ctx, 10290, 0), Reapply(ctx, 119)).
+#   (CtxSetItemValue(ctx, 10290, 0), Reapply(ctx, 119)),
+# - a constant that only renames an item: its name ends with the item's
+#   name less "dm", "kdm" or "wdm" (kItemFontTable = item::kdmFontTable);
+#   code names the item itself. Constants of another meaning that start at
+#   an item (kSlotPaper = item::kdmTray1Paper, kItemFontFirst) pass,
 # - a number in an item column of the settings data tables, which mark
 #   their item columns (// item ids: column 1).
 # Items without a name in item_ids.h (no field and no symbol) may be written
@@ -71,7 +75,7 @@ foreach(source IN LISTS sources)
   string(REGEX REPLACE "[[]" "(" text "${text}")
   string(REGEX REPLACE "[]]" ")" text "${text}")
   string(REPLACE "\n" ";" lines "${text}")
-  list(FILTER lines INCLUDE REGEX "(= *[0-9]+ *[,}]|(${item_calls})\\()")
+  list(FILTER lines INCLUDE REGEX "(= *[0-9]+ *[,}]|= *item::|(${item_calls})\\()")
   file(RELATIVE_PATH where "${SOURCE_DIR}" "${source}")
   foreach(line IN LISTS lines)
     # Constants: every "NAME = number" on the line.
@@ -92,6 +96,27 @@ foreach(source IN LISTS sources)
       endif()
       if(name MATCHES "Item" OR NOT named STREQUAL "")
         string(APPEND problems "  ${where}: ${name} = ${value} is item::${item_id_${value}}\n")
+        math(EXPR count "${count} + 1")
+      endif()
+    endforeach()
+    # Constants that rename an item.
+    string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]* *= *item::[A-Za-z0-9_]+ *[,}]" aliases "${line}")
+    foreach(alias IN LISTS aliases)
+      string(REGEX MATCH "^([A-Za-z_][A-Za-z0-9_]*) *= *item::([A-Za-z0-9_]+)" _ "${alias}")
+      set(name "${CMAKE_MATCH_1}")
+      set(target "${CMAKE_MATCH_2}")
+      string(REGEX REPLACE "^[kw]?dm" "" stem "${target}")
+      string(TOUPPER "${name}" upper_name)
+      string(TOUPPER "${stem}" upper_stem)
+      string(LENGTH "${upper_name}" name_length)
+      string(LENGTH "${upper_stem}" stem_length)
+      if(stem_length EQUAL 0 OR name_length LESS stem_length)
+        continue()
+      endif()
+      math(EXPR tail_start "${name_length} - ${stem_length}")
+      string(SUBSTRING "${upper_name}" ${tail_start} -1 name_tail)
+      if(name_tail STREQUAL upper_stem)
+        string(APPEND problems "  ${where}: ${name} renames item::${target}\n")
         math(EXPR count "${count} + 1")
       endif()
     endforeach()
@@ -155,5 +180,5 @@ foreach(table_file IN ITEMS default_handler_data.cpp:1 device_map_data.cpp:6 res
   endif()
 endforeach()
 if(problems)
-  message(FATAL_ERROR "${count} item ids written as numbers instead of their item_ids.h names:\n${problems}")
+  message(FATAL_ERROR "${count} item ids written as numbers or renamed instead of named by item_ids.h:\n${problems}")
 endif()

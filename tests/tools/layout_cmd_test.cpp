@@ -22,30 +22,21 @@ const std::set<std::string> kWaitingForSampleData = {
     "4016 2921", "4017 2937", "4017 2950", "4017 2914", "4024 3029", "4025 4091", "4026 4097", "4028 4105",
     "4030 3112", "4031 3148", "4034 4152", "4034 4154", "4034 4156", "4034 4158", "4034 4160"};
 
-// The drop-down lists with entries that their selection field cuts once
-// chosen ("page control"): the value texts are the system's own, so each
-// list needs a wider control in its page's layout. Each entry leaves this
-// list once its page gives the room; an entry that fits now fails the test,
-// so the list only shrinks.
-const std::set<std::string> kEntriesCutByTheirField = {
-    "1003 2089", "1003 3460", "1003 3461", "1003 3463", "1003 3464", "1003 3466", "1003 3467"};
-
 class LayoutCommandTest : public kvdltest::SampleOfficeTest {};
 
 bool EndsWith(const std::string& line, const std::string& suffix) {
   return line.size() > suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// Every page and dialog fits: texts in their controls, controls inside their
-// window and apart, every tab titled; only the lists that wait for the
-// sample's data show no value, and only the lists waiting for room cut
-// entries.
+// Every page and dialog fits: texts in their controls, drop-down entries in
+// their selection fields, controls inside their window and apart, every tab
+// titled; only the lists that wait for the sample's data show no value.
 TEST_F(LayoutCommandTest, EveryPageAndDialogOfTheSampleFits) {
   std::string out;
   const int rc = Host("layout Office", &out);
   std::istringstream lines(out);
   std::string line;
-  std::set<std::string> empty, cut;
+  std::set<std::string> empty;
   for (int n = 0; std::getline(lines, line); ++n) {
     if (line.rfind("layout of Office: ", 0) == 0) {
       EXPECT_NE(line.find(" 84 windows checked"), std::string::npos) << line;
@@ -59,18 +50,12 @@ TEST_F(LayoutCommandTest, EveryPageAndDialogOfTheSampleFits) {
       empty.insert(where);
       continue;
     }
-    if (EndsWith(line, " wider than the field shows") && kEntriesCutByTheirField.count(where)) {
-      cut.insert(where);
-      continue;
-    }
     ADD_FAILURE() << line;
   }
   for (const std::string& e : empty) EXPECT_TRUE(kWaitingForSampleData.count(e)) << "no value: page " << e;
   for (const std::string& e : kWaitingForSampleData)
     EXPECT_TRUE(empty.count(e)) << "page " << e << " shows a value now: take it off kWaitingForSampleData";
-  for (const std::string& e : kEntriesCutByTheirField)
-    EXPECT_TRUE(cut.count(e)) << "page " << e << " shows its entries whole now: take it off kEntriesCutByTheirField";
-  EXPECT_EQ(rc, empty.empty() && cut.empty() ? 0 : 1) << out;
+  EXPECT_EQ(rc, empty.empty() ? 0 : 1) << out;
 }
 
 TEST_F(LayoutCommandTest, AnUnknownPrinterOrArgumentIsRefused) {

@@ -42,7 +42,7 @@ TEST_F(ModelDumpTest, CacheFileIsReadFromItsImage) {
   std::string out;
   ASSERT_EQ(Host("model dump '" + path + "'", out), 0) << out;
   const char* lines[] = {
-      "Cache file of 76180 bytes\nFileVersion: 7.62\n",
+      "Cache file of 76260 bytes\nFileVersion: 7.62\n",
       "KPD_PaperSize item 8 PickPage (0x101) default 0\n    * KDMPAPERSIZE_9 \"@PJL SET PAPER=A4\\x0D\\x0A\"\n",
       "KPD_OutPaperSize item 46 PickPage|Identity (0x1101) identity of KPD_PaperSize default 0\n",
       "67 Exclusive rows",
@@ -129,8 +129,14 @@ TEST_F(ModelDumpTest, EvalShowsEachRoadOfTheSample) {
        "  KPD_FuncSelectStaple: 1 -> 0\n"},
       {"--item KPD_DefaultSource", "  KDMDEFAULTSOURCE_11: disabled 0, hidden 0\n"},
       {"--set KPD_PaperSize=KDMPAPERSIZE_8 --item KPD_DefaultSource", "  KDMDEFAULTSOURCE_11: disabled 0, hidden 1\n"},
-      {"--item KPD_CoverInputTray", "KPD_CoverInputTray (item 125): disabled 1, hidden 0,"},
-      {"--set KPD_SourceOptionTypeBank=1 --item KPD_CoverInputTray", "KPD_CoverInputTray (item 125): disabled 0,"},
+      // Without the extra tray the front cover's list stays and leaves out that tray's trays.
+      {"--item KPD_CoverInputTray",
+       "KPD_CoverInputTray (item 125): disabled 0, hidden 0, alert 0, value KDMCOVERINPUTTRAY_1\n"
+       "  KDMCOVERINPUTTRAY_1: disabled 0, hidden 0\n  KDMCOVERINPUTTRAY_2: disabled 1, hidden 0\n"},
+      {"--item KPD_CoverInputTray", "  KDMCOVERINPUTTRAY_256: disabled 1, hidden 0\n"},
+      {"--set KPD_SourceOptionTypeBank=1 --item KPD_CoverInputTray", "  KDMCOVERINPUTTRAY_2: disabled 0, hidden 0\n"},
+      {"--item KPD_StapleType", "KPD_StapleType (item 121): disabled 1, hidden 0,"},
+      {"--set KPD_FuncSelectStaple=1 --item KPD_StapleType", "KPD_StapleType (item 121): disabled 0,"},
       {"--set KPD_OutputOptionTypeMailbox2=1 --item KPD_SortType", "KPD_SortType (item 119): disabled 0, hidden 1,"},
       {"--item KPD_LoadShare",
        "  KDMLOADSHARE_2: disabled 0, hidden 0\n  KDMLOADSHARE_16: disabled 1, hidden 0\n"

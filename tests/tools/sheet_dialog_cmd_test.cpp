@@ -50,6 +50,19 @@ TEST_F(SheetDialogCommandTest, AScriptPicturesAndConfirms) {
   EXPECT_NE(out.find("result: 1 (kept)"), std::string::npos) << out;
 }
 
+// The sample printer has no extra paper bank: the covers page still shows
+// the front cover's tray list, which leaves out the bank's trays (2 and 256),
+// so its third entry is tray value 4.
+TEST_F(SheetDialogCommandTest, TheFrontCoverTrayListShowsTheFittedTrays) {
+  std::string out;
+  ASSERT_EQ(Host("sheet Office --dialog 1042 --script '" +
+                     Script("expect dialog 1042\nselect 3323 value 2\nok\n") + "'",
+                 &out),
+            0)
+      << out;
+  EXPECT_NE(out.find("kdmCoverInputTray: 1 -> 4\n"), std::string::npos) << out;
+}
+
 // The settings-file dialogs: a file saved through page 4009 loads back
 // with settings-file; Delete on page 4002 removes the file and its
 // scenario folder.

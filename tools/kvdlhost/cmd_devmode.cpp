@@ -163,7 +163,7 @@ void PrintDevmode(const std::vector<BYTE>& bytes, std::size_t size) {
     std::memcpy(items.ctx.block, bytes.data(), kDmTotalSize);
     std::printf("kdmFuncSelectDuplex: %u\nkdmDuplexType: %u\n",
                 static_cast<unsigned>(CtxGetItemValue(&items.ctx, item::kdmFuncSelectDuplex)),
-                static_cast<unsigned>(CtxGetItemValue(&items.ctx, kItemDuplexType)));
+                static_cast<unsigned>(CtxGetItemValue(&items.ctx, item::kdmDuplexType)));
   }
   // The exchange blocks with applications: the request (kind, present,
   // then the setting bytes 2 to 13) and the driver's answer.

@@ -54,7 +54,7 @@ void ShowFontList(SettingsContext* ctx, const char* title, std::uint16_t countIt
 
 void ShowTable(SettingsContext* ctx, const char* title) {
   std::size_t count = 0;
-  const BYTE* rows = ListOf(ctx, kItemFontTableNum, kItemFontTable, kFontSubstEntrySize, &count);
+  const BYTE* rows = ListOf(ctx, item::kdmFontTableNum, item::kdmFontTable, kFontSubstEntrySize, &count);
   std::printf("%s: %zu\n", title, count);
   for (std::size_t i = 0; i < count; ++i) {
     const BYTE* row = rows + i * kFontSubstEntrySize;
@@ -64,8 +64,8 @@ void ShowTable(SettingsContext* ctx, const char* title) {
 
 int Show(const std::string& printer) {
   return WithSettings(printer, PRINTER_ACCESS_USE, CallerKindUi, [](SettingsContext* ctx, HANDLE h) {
-    ShowFontList(ctx, "device fonts", kItemDeviceFontNum, kItemDeviceFont);
-    ShowFontList(ctx, "option fonts", kItemOptionFontNum, kItemOptionFont);
+    ShowFontList(ctx, "device fonts", item::kdmDeviceFontNum, item::kdmDeviceFont);
+    ShowFontList(ctx, "option fonts", item::kdmOptionFontNum, item::kdmOptionFont);
     ShowTable(ctx, "substitution table");
     std::uint16_t defaults = 0;
     if (PrnGetData(h, &defaults, sizeof defaults, u"DefFontTableNum") != 0) {

@@ -44,7 +44,7 @@ void PrintList(SettingsContext* ctx, const char* title, std::uint16_t itemId, Co
   std::vector<std::int32_t> dims(static_cast<std::size_t>(n) * 2);
   const std::int32_t got = codes(ctx, code.data(), n, itemId);
   const bool named = names(ctx, name.data(), n, width, itemId) == got;
-  const bool sized = itemId == kMdlItemPaperSize && MdlListPaperDimensions(ctx, dims.data(), n, itemId) == got;
+  const bool sized = itemId == item::dmPaperSize && MdlListPaperDimensions(ctx, dims.data(), n, itemId) == got;
   std::printf("%s: %d\n", title, got);
   for (std::int32_t i = 0; i < got; ++i) {
     char field[64];
@@ -111,8 +111,8 @@ int ModelCaps(const Args& a) {
   if (int rc = OpenModelContext(a[0], m)) return rc;
   SettingsContext* ctx = &m.ctx;
   LoadLanguageDll(ctx);
-  PrintList(ctx, "Paper sizes", kMdlItemPaperSize, MdlListChoiceCodes, MdlListChoiceNames, kMdlPaperNameChars);
-  PrintList(ctx, "Paper sources", kMdlItemDefaultSource, MdlListSourceTrayIds, MdlListSourceTrayNames,
+  PrintList(ctx, "Paper sizes", item::dmPaperSize, MdlListChoiceCodes, MdlListChoiceNames, kMdlPaperNameChars);
+  PrintList(ctx, "Paper sources", item::dmDefaultSource, MdlListSourceTrayIds, MdlListSourceTrayNames,
             kMdlSourceNameChars);
   PrintResolutions(ctx);
   PrintRanges(ctx);

@@ -70,9 +70,9 @@ struct HiddenSwitch {
   std::uint16_t detail;
 };
 constexpr HiddenSwitch kHiddenSwitches[] = {
-    {item::kdmFuncSelectDuplex, kItemDuplexType},
-    {item::kdmFuncSelectStaple, kItemStapleType},
-    {item::kdmFuncSelectPunch, kItemPunchType},
+    {item::kdmFuncSelectDuplex, item::kdmDuplexType},
+    {item::kdmFuncSelectStaple, item::kdmStapleType},
+    {item::kdmFuncSelectPunch, item::kdmPunchType},
     {item::kdmFuncSelectFold, item::kdmFoldType},
 };
 constexpr int kHiddenSwitchCount = static_cast<int>(sizeof kHiddenSwitches / sizeof kHiddenSwitches[0]);

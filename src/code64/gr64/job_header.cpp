@@ -366,10 +366,10 @@ int JobFormatStringValue(SettingsContext* context, const JobCommandNode& node, c
 }
 
 int JobEmitDevFontIds(SettingsContext* context, JobText* text) {
-  const auto count = static_cast<std::int32_t>(CtxGetItemValue(context, kItemDeviceFontNum));
+  const auto count = static_cast<std::int32_t>(CtxGetItemValue(context, item::kdmDeviceFontNum));
   std::size_t size = 0;
   const auto* rows = static_cast<const BYTE*>(
-      FontBufGet(static_cast<std::uint32_t>(CtxGetItemValue(context, kItemDeviceFont)), &size));
+      FontBufGet(static_cast<std::uint32_t>(CtxGetItemValue(context, item::kdmDeviceFont)), &size));
   if (count <= 0 || !rows) return 0;
   JobAppendText(text, "@PJL SET DEVFONTID = \"");
   for (std::int32_t i = 0; i < count && (i + 1) * kDeviceFontEntrySize <= size; ++i) {
@@ -392,10 +392,10 @@ int JobEmitDevFontIds(SettingsContext* context, JobText* text) {
 }
 
 int JobEmitSubFontTable(SettingsContext* context, JobText* text) {
-  const auto count = static_cast<std::int32_t>(CtxGetItemValue(context, kItemFontTableNum));
+  const auto count = static_cast<std::int32_t>(CtxGetItemValue(context, item::kdmFontTableNum));
   std::size_t size = 0;
   const auto* rows = static_cast<const BYTE*>(
-      FontBufGet(static_cast<std::uint32_t>(CtxGetItemValue(context, kItemFontTable)), &size));
+      FontBufGet(static_cast<std::uint32_t>(CtxGetItemValue(context, item::kdmFontTable)), &size));
   if (count <= 0 || !rows) return 0;
   JobAppendText(text, "@PJL SET SUBFONTTABLE = \"");
   for (std::int32_t i = 0; i < count && (i + 1) * kFontSubstEntrySize <= size; ++i) {

@@ -65,7 +65,7 @@ class JobHeaderTest : public HeaderTest {
     InstallDll(machine_, "QX36L7us.dll", u"QX36L7us.dll");
   }
   void TearDown() override {
-    for (std::uint16_t id : {kItemDeviceFont, kItemFontTable}) {
+    for (std::uint16_t id : {item::kdmDeviceFont, item::kdmFontTable}) {
       FontBufFree(static_cast<std::uint32_t>(CtxGetItemValue(ctx_, id)));
       Set(id, 0);
     }
@@ -89,10 +89,10 @@ class JobHeaderTest : public HeaderTest {
     SetNarrow(204, "Ann Lee");
     SetNarrow(203, "(03)5-12");
     SetPrinterText(u"LogFileName", u"C:\\logs\\job.log");
-    Set(kItemDeviceFontNum, 3);
-    Set(kItemDeviceFont, DeviceFonts({{1, u"Courier"}, {0xFFFF, u"Hidden"}, {0x20003, u"Univers"}}));
-    Set(kItemFontTableNum, 2);
-    Set(kItemFontTable, SubstFonts({{u"Arial", u"Univers"}, {u"Times New Roman", u"CG Times"}}));
+    Set(item::kdmDeviceFontNum, 3);
+    Set(item::kdmDeviceFont, DeviceFonts({{1, u"Courier"}, {0xFFFF, u"Hidden"}, {0x20003, u"Univers"}}));
+    Set(item::kdmFontTableNum, 2);
+    Set(item::kdmFontTable, SubstFonts({{u"Arial", u"Univers"}, {u"Times New Roman", u"CG Times"}}));
   }
   std::string DriverDir() { return Narrow(CtxGetDriverDir(ctx_)); }
   // The colour choices a colour-file node reads: its variant, per-object
@@ -253,9 +253,9 @@ TEST_F(JobHeaderTest, TextLongerThanTheKeptCopyIsMadeAgainByTheFill) {
   // 400 device fonts make a text of about 12 KB.
   std::vector<std::pair<std::uint32_t, std::u16string>> fonts;
   for (std::uint32_t i = 0; i < 400; ++i) fonts.emplace_back(i, u"Font face number " + std::u16string(1, u'A' + i % 26));
-  FontBufFree(static_cast<std::uint32_t>(CtxGetItemValue(ctx_, kItemDeviceFont)));
-  Set(kItemDeviceFontNum, fonts.size());
-  Set(kItemDeviceFont, DeviceFonts(fonts));
+  FontBufFree(static_cast<std::uint32_t>(CtxGetItemValue(ctx_, item::kdmDeviceFont)));
+  Set(item::kdmDeviceFontNum, fonts.size());
+  Set(item::kdmDeviceFont, DeviceFonts(fonts));
   const std::string want = FillOnly(&JobMakeJobStartText, ctx_);
   ASSERT_GT(want.size(), 10000u);
   Produced p = RunProducer(&JobMakeJobStartText, ctx_);
@@ -601,15 +601,15 @@ TEST_F(JobHeaderProfileTest, UserProfilePathThatCouldBreakTheLineEmitsNothingALo
 }
 
 TEST_F(JobHeaderTest, DeviceFontRows) {
-  Set(kItemDeviceFontNum, 2);
-  Set(kItemDeviceFont, DeviceFonts({{0xFFFF, u"A"}, {0x1FFFF, u"B"}}));
+  Set(item::kdmDeviceFontNum, 2);
+  Set(item::kdmDeviceFont, DeviceFonts({{0xFFFF, u"A"}, {0x1FFFF, u"B"}}));
   ExpectText(Format([&](JobText* t) { JobEmitDevFontIds(ctx_, t); }), "@PJL SET DEVFONTID = \" \r\n");
-  FontBufFree(static_cast<std::uint32_t>(CtxGetItemValue(ctx_, kItemDeviceFont)));
+  FontBufFree(static_cast<std::uint32_t>(CtxGetItemValue(ctx_, item::kdmDeviceFont)));
   // A name with a control byte, a quote or a list separator drops its row;
   // a long name is cut to 32 bytes.
   const std::u16string longName(40, u'x');
-  Set(kItemDeviceFontNum, 5);
-  Set(kItemDeviceFont, DeviceFonts({{7, u"Bad\r\n"}, {8, u"Q\"x"}, {9, u"a/b"}, {10, u"Good"}, {11, longName}}));
+  Set(item::kdmDeviceFontNum, 5);
+  Set(item::kdmDeviceFont, DeviceFonts({{7, u"Bad\r\n"}, {8, u"Q\"x"}, {9, u"a/b"}, {10, u"Good"}, {11, longName}}));
   ExpectText(Format([&](JobText* t) { JobEmitDevFontIds(ctx_, t); }),
              "@PJL SET DEVFONTID = \"10+Good/11+" + std::string(32, 'x') + "\" \r\n");
 }
@@ -680,18 +680,18 @@ TEST_F(SampleHeaderTest, StapleAndPunchValuesSendTheirOptionInEitherOrientation)
     std::string want;
   };
   const Case cases[] = {
-      {"KPD_StapleType", kItemStapleType, 33, "KDMSTAPLETYPE_33", "@PJL SET STAPLEPOS=TOPLEFT\r\n"},
-      {"KPD_StapleType", kItemStapleType, 34, "KDMSTAPLETYPE_34", "@PJL SET STAPLEPOS=TOPRIGHT\r\n"},
-      {"KPD_StapleType", kItemStapleType, 65, "KDMSTAPLETYPE_65", "@PJL SET STAPLEPOS=LEFT2\r\n"},
-      {"KPD_StapleType", kItemStapleType, 66, "KDMSTAPLETYPE_66", ""},  // an option without text
-      {"KPD_StapleType", kItemStapleType, 49, "KDMSTAPLETYPE_49", ""},  // not an option of the sample
-      {"KPD_PunchType", kItemPunchType, 1, "KDMPUNCHTYPE_1", "@PJL SET PUNCHPOS=LEFT2\r\n"},
-      {"KPD_PunchType", kItemPunchType, 2, "KDMPUNCHTYPE_2", "@PJL SET PUNCHPOS=LEFT3\r\n"},
-      {"KPD_PunchType", kItemPunchType, 17, "KDMPUNCHTYPE_17", "@PJL SET PUNCHPOS=TOP2\r\n"},
-      {"KPD_PunchType", kItemPunchType, 3, "KDMPUNCHTYPE_3", ""},
+      {"KPD_StapleType", item::kdmStapleType, 33, "KDMSTAPLETYPE_33", "@PJL SET STAPLEPOS=TOPLEFT\r\n"},
+      {"KPD_StapleType", item::kdmStapleType, 34, "KDMSTAPLETYPE_34", "@PJL SET STAPLEPOS=TOPRIGHT\r\n"},
+      {"KPD_StapleType", item::kdmStapleType, 65, "KDMSTAPLETYPE_65", "@PJL SET STAPLEPOS=LEFT2\r\n"},
+      {"KPD_StapleType", item::kdmStapleType, 66, "KDMSTAPLETYPE_66", ""},  // an option without text
+      {"KPD_StapleType", item::kdmStapleType, 49, "KDMSTAPLETYPE_49", ""},  // not an option of the sample
+      {"KPD_PunchType", item::kdmPunchType, 1, "KDMPUNCHTYPE_1", "@PJL SET PUNCHPOS=LEFT2\r\n"},
+      {"KPD_PunchType", item::kdmPunchType, 2, "KDMPUNCHTYPE_2", "@PJL SET PUNCHPOS=LEFT3\r\n"},
+      {"KPD_PunchType", item::kdmPunchType, 17, "KDMPUNCHTYPE_17", "@PJL SET PUNCHPOS=TOP2\r\n"},
+      {"KPD_PunchType", item::kdmPunchType, 3, "KDMPUNCHTYPE_3", ""},
   };
   for (const std::uint64_t orientation : {kPortrait, kLandscape}) {
-    Set(kItemOrientation, orientation);
+    Set(item::dmOrientation, orientation);
     ASSERT_EQ(JudgeEffectiveOrientation(ctx_), orientation == kLandscape ? 1 : 0);
     for (const Case& c : cases) {
       SCOPED_TRACE(::testing::Message() << c.valueName << " orientation " << orientation);

@@ -257,15 +257,15 @@ TEST_F(ContextCreateTest, OpenSnapshotHoldsItsOwnFontListsBoundedByTheLiveBuffer
   std::uint32_t opt = FontBufAlloc(kDeviceFontEntrySize);
   std::memset(FontBufGet(dev, nullptr), 0xAB, 2 * kDeviceFontEntrySize);
   std::memset(FontBufGet(opt, nullptr), 0xCD, kDeviceFontEntrySize);
-  CtxSetItemValue(ctx, kItemDeviceFontNum, 2);
-  CtxSetItemValue(ctx, kItemDeviceFont, dev);
-  CtxSetItemValue(ctx, kItemOptionFontNum, 9);
-  CtxSetItemValue(ctx, kItemOptionFont, opt);
-  CtxSetItemValue(ctx, kItemFontTable, FontBufAlloc(16));
+  CtxSetItemValue(ctx, item::kdmDeviceFontNum, 2);
+  CtxSetItemValue(ctx, item::kdmDeviceFont, dev);
+  CtxSetItemValue(ctx, item::kdmOptionFontNum, 9);
+  CtxSetItemValue(ctx, item::kdmOptionFont, opt);
+  CtxSetItemValue(ctx, item::kdmFontTable, FontBufAlloc(16));
   ASSERT_EQ(CtxTakeOpenSnapshot(ctx), 1);
 
-  std::uint32_t snapDev = static_cast<std::uint32_t>(CtxGetSnapshotItemValue(ctx, kItemDeviceFont));
-  std::uint32_t snapOpt = static_cast<std::uint32_t>(CtxGetSnapshotItemValue(ctx, kItemOptionFont));
+  std::uint32_t snapDev = static_cast<std::uint32_t>(CtxGetSnapshotItemValue(ctx, item::kdmDeviceFont));
+  std::uint32_t snapOpt = static_cast<std::uint32_t>(CtxGetSnapshotItemValue(ctx, item::kdmOptionFont));
   EXPECT_NE(snapDev, dev);
   EXPECT_NE(snapOpt, opt);
   EXPECT_EQ(std::memcmp(FontBufGet(snapDev, nullptr), FontBufGet(dev, nullptr), 2 * kDeviceFontEntrySize), 0);
@@ -275,8 +275,8 @@ TEST_F(ContextCreateTest, OpenSnapshotHoldsItsOwnFontListsBoundedByTheLiveBuffer
   EXPECT_EQ(optCopy[kDeviceFontEntrySize - 1], 0xCD);
   EXPECT_EQ(optCopy[kDeviceFontEntrySize], 0);
   // A zero count gives the snapshot neither count nor buffer.
-  EXPECT_EQ(CtxGetSnapshotItemValue(ctx, kItemFontTable), 0u);
-  EXPECT_EQ(CtxGetSnapshotItemValue(ctx, kItemFontTableNum), 0u);
+  EXPECT_EQ(CtxGetSnapshotItemValue(ctx, item::kdmFontTable), 0u);
+  EXPECT_EQ(CtxGetSnapshotItemValue(ctx, item::kdmFontTableNum), 0u);
 
   CtxRelease(ctx, CtxReleaseDestroy);
   EXPECT_EQ(FontBufCount(), 0u);
@@ -286,7 +286,7 @@ TEST_F(ContextCreateTest, ReleaseType1LeavesTheLiveFontListsToTheCaller) {
   SettingsContext* ctx = Create(0x0001, CallerKindUi);
   ASSERT_NE(ctx, nullptr);
   std::uint32_t table = FontBufAlloc(kFontSubstEntrySize);
-  CtxSetItemValue(ctx, kItemFontTable, table);
+  CtxSetItemValue(ctx, item::kdmFontTable, table);
   CtxRelease(ctx, CtxReleaseKeepFonts1);
   EXPECT_NE(FontBufGet(table, nullptr), nullptr);
   FontBufFree(table);
@@ -305,7 +305,7 @@ TEST_F(ContextCreateTest, DestroyingReleaseTypesFreeTheFontListsUnlessTakenOver)
     SettingsContext* ctx = Create(0x0001, CallerKindUi);
     ASSERT_NE(ctx, nullptr);
     std::uint32_t table = FontBufAlloc(kFontSubstEntrySize);
-    CtxSetItemValue(ctx, kItemFontTable, table);
+    CtxSetItemValue(ctx, item::kdmFontTable, table);
     CtxRelease(ctx, k.releaseType);
     EXPECT_EQ(FontBufGet(table, nullptr) != nullptr, k.kept) << k.releaseType;
     FontBufFree(table);

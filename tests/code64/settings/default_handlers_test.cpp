@@ -258,11 +258,11 @@ TEST(DefaultHandlerWrites, LeaveTheContextAsTheWriteWould) {
         const auto marks = static_cast<Marks>(state >> 3);
         Restore(c, pristine);
         item->changeBits = posts ? 0x10000 : 0;
-        CtxSetItemValue(c.get(), kItemScaleType, tiedScales ? 1 : 0);
+        CtxSetItemValue(c.get(), item::kdmScaleType, tiedScales ? 1 : 0);
         const std::uint64_t before = sameValue ? row.defaultArg : row.defaultArg ^ 1;
         if (!text) CtxWriteItemValue(c.get(), item, before);
         // The vertical scale apart from the horizontal one, tied or not.
-        if (id != kItemScaleV) CtxSetItemValue(c.get(), kItemScaleV, 77);
+        if (id != item::kdmScaleV) CtxSetItemValue(c.get(), item::kdmScaleV, 77);
         if (marks == Marks::None) {
           SettingsItem* itemRows = c.get()->items->rows;
           const std::int16_t itemCount = c.get()->items->count;

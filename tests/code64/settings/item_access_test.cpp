@@ -342,9 +342,9 @@ TEST(ItemAccess, SnapshotAndLockDefaultCopies) {
 TEST(ItemAccess, ScaleHFollowsIntoScaleVOnlyWhileTied) {
   for (std::uint64_t scaleType : {1u, 2u}) {
     ItemContext c;
-    CtxSetItemValue(c.get(), kItemScaleType, scaleType);
-    CtxSetItemValue(c.get(), kItemScaleH, 150);
-    EXPECT_EQ(CtxGetItemValue(c.get(), kItemScaleV), scaleType == 1 ? 150u : 0u) << scaleType;
+    CtxSetItemValue(c.get(), item::kdmScaleType, scaleType);
+    CtxSetItemValue(c.get(), item::kdmScaleH, 150);
+    EXPECT_EQ(CtxGetItemValue(c.get(), item::kdmScaleV), scaleType == 1 ? 150u : 0u) << scaleType;
   }
 }
 
@@ -402,13 +402,13 @@ TEST(ItemAccess, AWriteOfTheValueHeldStillMarksPostsAndPassesOn) {
     SCOPED_TRACE(k.what);
     ItemContext c;
     SettingsItem* item = k.subject == Subject::Bit        ? FirstOfKind(c, ValueKind::FirstBit)
-                         : k.subject == Subject::TiedScale ? c.item(kItemScaleH)
+                         : k.subject == Subject::TiedScale ? c.item(item::kdmScaleH)
                                                            : c.item(12);
     ASSERT_NE(item, nullptr);
     if (k.subject == Subject::TiedScale) {
-      CtxSetItemValue(c.get(), kItemScaleType, 1);
+      CtxSetItemValue(c.get(), item::kdmScaleType, 1);
       CtxWriteItemValue(c.get(), item, k.held);
-      CtxSetItemValue(c.get(), kItemScaleV, 100);
+      CtxSetItemValue(c.get(), item::kdmScaleV, 100);
     } else {
       CtxWriteItemValue(c.get(), item, k.held);
     }
@@ -423,7 +423,7 @@ TEST(ItemAccess, AWriteOfTheValueHeldStillMarksPostsAndPassesOn) {
     EXPECT_EQ(c.get()->work->modified, 1);
     EXPECT_EQ(c.get()->work->changeFlags, k.flagsAfter);
     if (k.subject == Subject::TiedScale) {
-      EXPECT_EQ(CtxGetItemValue(c.get(), kItemScaleV), k.written);
+      EXPECT_EQ(CtxGetItemValue(c.get(), item::kdmScaleV), k.written);
     } else if (k.held == k.written || (k.subject == Subject::Bit && (k.held != 0) == (k.written != 0))) {
       // Nothing but the item's own field may have changed, and that held
       // the value already.
@@ -474,18 +474,18 @@ TEST(ValueMaps, FirstListNotOfferedAndUnmappedValues) {
 
 TEST(ValueMaps, SecondListsFollowOrientation) {
   ItemContext c;
-  SettingsItem* nup = c.item(kItemNupType);
-  SettingsItem* duplex = c.item(kItemDuplexType);
+  SettingsItem* nup = c.item(item::kdmNUPType);
+  SettingsItem* duplex = c.item(item::kdmDuplexType);
   EXPECT_EQ(CtxMapValueToId(c.get(), nup, 33), 6249u);
   EXPECT_EQ(CtxMapValueToId(c.get(), duplex, 1), 6329u);
-  CtxSetItemValue(c.get(), kItemOrientation, 2);
+  CtxSetItemValue(c.get(), item::dmOrientation, 2);
   EXPECT_EQ(CtxMapValueToId(c.get(), nup, 33), 6292u);
   EXPECT_EQ(CtxMapIdToValue(c.get(), nup, 6292), 33u);
   EXPECT_EQ(CtxMapValueToId(c.get(), duplex, 1), 6343u);
   EXPECT_EQ(CtxMapValueToId(c.get(), nup, 17), 17u);  // not offered in the second list either
 
-  SettingsItem* punch = c.item(kItemPunchType);
-  SettingsItem* staple = c.item(kItemStapleType);
+  SettingsItem* punch = c.item(item::kdmPunchType);
+  SettingsItem* staple = c.item(item::kdmStapleType);
   CtxSetOrientationJudge(JudgeForTest);
   g_landscape = 0;
   EXPECT_EQ(CtxMapValueToId(c.get(), punch, 1), 6396u);
@@ -511,22 +511,22 @@ TEST(ValueMaps, EitherListsIdStandsForItsValueInEitherOrientation) {
     std::uint64_t landscapeId;
   };
   const Case cases[] = {
-      {kItemPunchType, 1, 6396, 6403},  {kItemPunchType, 2, 6397, 6402},  {kItemPunchType, 3, 6395, 6401},
-      {kItemPunchType, 17, 6933, 6939}, {kItemPunchType, 18, 6932, 6938}, {kItemPunchType, 19, 6931, 6937},
-      {kItemPunchType, 33, 6945, 6951}, {kItemPunchType, 34, 6944, 6950}, {kItemPunchType, 35, 6943, 6949},
-      {kItemPunchType, 49, 6957, 6963}, {kItemPunchType, 50, 6956, 6962}, {kItemPunchType, 51, 6955, 6961},
-      {kItemStapleType, 33, 6360, 6378}, {kItemStapleType, 34, 6357, 6377}, {kItemStapleType, 49, 6903, 6904},
-      {kItemStapleType, 50, 6901, 6902}, {kItemStapleType, 65, 6362, 6384}, {kItemStapleType, 66, 6363, 6383},
-      {kItemStapleType, 67, 6361, 6381}, {kItemStapleType, 68, 6382, 6364},
-      {kItemNupType, 2, 6246, 6246},     {kItemNupType, 3, 6291, 6291},     {kItemNupType, 33, 6249, 6292},
-      {kItemNupType, 38, 6247, 6295},    {kItemNupType, 102, 6259, 6290},   {kItemNupType, 32771, 6265, 6306},
-      {kItemDuplexType, 1, 6329, 6343},  {kItemDuplexType, 3, 6327, 6341},  {kItemDuplexType, 17, 6345, 6345},
+      {item::kdmPunchType, 1, 6396, 6403},  {item::kdmPunchType, 2, 6397, 6402},  {item::kdmPunchType, 3, 6395, 6401},
+      {item::kdmPunchType, 17, 6933, 6939}, {item::kdmPunchType, 18, 6932, 6938}, {item::kdmPunchType, 19, 6931, 6937},
+      {item::kdmPunchType, 33, 6945, 6951}, {item::kdmPunchType, 34, 6944, 6950}, {item::kdmPunchType, 35, 6943, 6949},
+      {item::kdmPunchType, 49, 6957, 6963}, {item::kdmPunchType, 50, 6956, 6962}, {item::kdmPunchType, 51, 6955, 6961},
+      {item::kdmStapleType, 33, 6360, 6378}, {item::kdmStapleType, 34, 6357, 6377}, {item::kdmStapleType, 49, 6903, 6904},
+      {item::kdmStapleType, 50, 6901, 6902}, {item::kdmStapleType, 65, 6362, 6384}, {item::kdmStapleType, 66, 6363, 6383},
+      {item::kdmStapleType, 67, 6361, 6381}, {item::kdmStapleType, 68, 6382, 6364},
+      {item::kdmNUPType, 2, 6246, 6246},     {item::kdmNUPType, 3, 6291, 6291},     {item::kdmNUPType, 33, 6249, 6292},
+      {item::kdmNUPType, 38, 6247, 6295},    {item::kdmNUPType, 102, 6259, 6290},   {item::kdmNUPType, 32771, 6265, 6306},
+      {item::kdmDuplexType, 1, 6329, 6343},  {item::kdmDuplexType, 3, 6327, 6341},  {item::kdmDuplexType, 17, 6345, 6345},
   };
   ItemContext c;
   CtxSetOrientationJudge(JudgeForTest);
   for (int landscape = 0; landscape <= 1; ++landscape) {
     g_landscape = landscape;
-    CtxSetItemValue(c.get(), kItemOrientation, landscape != 0 ? 2 : 1);
+    CtxSetItemValue(c.get(), item::dmOrientation, landscape != 0 ? 2 : 1);
     for (const Case& k : cases) {
       SCOPED_TRACE(::testing::Message() << "item " << k.item << " value " << k.value << " landscape " << landscape);
       SettingsItem* item = c.item(k.item);
@@ -544,8 +544,8 @@ TEST(ValueMaps, EitherListsIdStandsForItsValueInEitherOrientation) {
     }
   }
   // Ids neither list names stay as they are; an item with one list has no peer.
-  EXPECT_EQ(CtxMapIdToValue(c.get(), c.item(kItemStapleType), 7777), 7777u);
-  EXPECT_EQ(CtxPeerValueId(c.get(), c.item(kItemStapleType), 7777), 7777u);
+  EXPECT_EQ(CtxMapIdToValue(c.get(), c.item(item::kdmStapleType), 7777), 7777u);
+  EXPECT_EQ(CtxPeerValueId(c.get(), c.item(item::kdmStapleType), 7777), 7777u);
   EXPECT_EQ(CtxPeerValueId(c.get(), c.item(8), 41), 41u);
   CtxSetOrientationJudge(nullptr);
   g_landscape = 0;
@@ -573,35 +573,35 @@ TEST(ValueMaps, ValueIdReadsByIdGiveTheMappedStoredValue) {
        true},
       {"value not in the map", 8, [](ItemContext& c, SettingsItem*) { CtxSetItemValue(c.get(), 8, 600); }, 600, true},
       {"item without a map", 12, [](ItemContext& c, SettingsItem*) { CtxSetItemValue(c.get(), 12, 5); }, 5, true},
-      {"n-up, portrait", kItemNupType, [](ItemContext& c, SettingsItem*) { CtxSetItemValue(c.get(), kItemNupType, 33); },
+      {"n-up, portrait", item::kdmNUPType, [](ItemContext& c, SettingsItem*) { CtxSetItemValue(c.get(), item::kdmNUPType, 33); },
        6249, true},
-      {"n-up, orientation 2", kItemNupType,
+      {"n-up, orientation 2", item::kdmNUPType,
        [](ItemContext& c, SettingsItem*) {
-         CtxSetItemValue(c.get(), kItemNupType, 33);
-         CtxSetItemValue(c.get(), kItemOrientation, 2);
+         CtxSetItemValue(c.get(), item::kdmNUPType, 33);
+         CtxSetItemValue(c.get(), item::dmOrientation, 2);
        },
        6292, true},
-      {"duplex, orientation 2", kItemDuplexType,
+      {"duplex, orientation 2", item::kdmDuplexType,
        [](ItemContext& c, SettingsItem*) {
-         CtxSetItemValue(c.get(), kItemDuplexType, 1);
-         CtxSetItemValue(c.get(), kItemOrientation, 2);
+         CtxSetItemValue(c.get(), item::kdmDuplexType, 1);
+         CtxSetItemValue(c.get(), item::dmOrientation, 2);
        },
        6343, true},
-      {"punch, portrait page", kItemPunchType,
+      {"punch, portrait page", item::kdmPunchType,
        [](ItemContext& c, SettingsItem*) {
-         CtxSetItemValue(c.get(), kItemPunchType, 1);
+         CtxSetItemValue(c.get(), item::kdmPunchType, 1);
          g_landscape = 0;
        },
        6396, true},
-      {"punch, landscape page", kItemPunchType,
+      {"punch, landscape page", item::kdmPunchType,
        [](ItemContext& c, SettingsItem*) {
-         CtxSetItemValue(c.get(), kItemPunchType, 1);
+         CtxSetItemValue(c.get(), item::kdmPunchType, 1);
          g_landscape = 1;
        },
        6403, true},
-      {"staple, landscape page", kItemStapleType,
+      {"staple, landscape page", item::kdmStapleType,
        [](ItemContext& c, SettingsItem*) {
-         CtxSetItemValue(c.get(), kItemStapleType, 33);
+         CtxSetItemValue(c.get(), item::kdmStapleType, 33);
          g_landscape = 1;
        },
        6378, true},

@@ -7,13 +7,8 @@
 #include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_context.h"
 
-// Item pairs {count, buffer reference} and the size of one entry.
-inline constexpr std::uint16_t kItemFontTableNum = item::kdmFontTableNum;
-inline constexpr std::uint16_t kItemFontTable = item::kdmFontTable;
-inline constexpr std::uint16_t kItemDeviceFontNum = item::kdmDeviceFontNum;
-inline constexpr std::uint16_t kItemDeviceFont = item::kdmDeviceFont;
-inline constexpr std::uint16_t kItemOptionFontNum = item::kdmOptionFontNum;
-inline constexpr std::uint16_t kItemOptionFont = item::kdmOptionFont;
+// The size of one entry of the font substitution and device font buffers
+// (items kdmFontTable and kdmDeviceFont).
 inline constexpr std::size_t kFontSubstEntrySize = 128;
 inline constexpr std::size_t kDeviceFontEntrySize = 68;
 

@@ -16,9 +16,6 @@ inline constexpr std::uint32_t kQstFlagCopySave = 0x2000;
 // Text buffer of QstCopySettingsFile, in characters.
 inline constexpr int kQstCopyBufferChars = 30720;
 
-// Items the type gate reads.
-inline constexpr std::uint16_t kItemFuncSelectWaterMark = item::kdmFuncSelectWaterMark;
-
 int QstCheckConditions(const WCHAR* path, SettingsContext* ctx);
 int QstIsNotDisabled(const WCHAR* path, SettingsContext* ctx);
 int QstCheckTypeGate(const WCHAR* path, SettingsContext* ctx);

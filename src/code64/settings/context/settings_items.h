@@ -9,18 +9,6 @@
 #include "code64/settings/context/item_read.h"
 #include "code64/settings/context/settings_context.h"
 
-// Item ids the item store treats apart.
-enum ItemId : std::uint16_t {
-  kItemOrientation = item::dmOrientation,   // dmOrientation
-  kItemScaleType = item::kdmScaleType,    // kdmScaleType
-  kItemScaleH = item::kdmScaleH,       // kdmScaleH
-  kItemScaleV = item::kdmScaleV,       // kdmScaleV
-  kItemNupType = item::kdmNUPType,      // kdmNUPType
-  kItemDuplexType = item::kdmDuplexType,   // kdmDuplexType
-  kItemPunchType = item::kdmPunchType,   // kdmPunchType
-  kItemStapleType = item::kdmStapleType,  // kdmStapleType
-};
-
 // Change-flag bits that an item's changeBits may post.
 inline constexpr std::uint64_t kChangeBitsPostMask = 0x11F0000;
 
@@ -115,10 +103,10 @@ inline const ValueMapPair* CtxFindValuePair(const ValueMapPair* list, std::uint6
 // Items whose active value list follows the orientation (ActiveList's
 // second list): n-up, duplex, punch and staple types.
 inline bool CtxListFollowsOrientation(std::uint64_t id) {
-  constexpr std::uint64_t kFirst = kItemNupType;
-  static_assert(kItemDuplexType - kFirst < 32 && kItemPunchType - kFirst < 32 && kItemStapleType - kFirst < 32);
-  constexpr std::uint32_t kMask = 1u << (kItemNupType - kFirst) | 1u << (kItemDuplexType - kFirst) |
-                                  1u << (kItemPunchType - kFirst) | 1u << (kItemStapleType - kFirst);
+  constexpr std::uint64_t kFirst = item::kdmNUPType;
+  static_assert(item::kdmDuplexType - kFirst < 32 && item::kdmPunchType - kFirst < 32 && item::kdmStapleType - kFirst < 32);
+  constexpr std::uint32_t kMask = 1u << (item::kdmNUPType - kFirst) | 1u << (item::kdmDuplexType - kFirst) |
+                                  1u << (item::kdmPunchType - kFirst) | 1u << (item::kdmStapleType - kFirst);
   return id - kFirst < 32 && ((kMask >> (id - kFirst)) & 1u) != 0;
 }
 // Whether this build's tray switch table has any row. The table is

@@ -48,7 +48,7 @@ constexpr std::uint64_t kFieldPaperSize = 0x2;
 constexpr std::int16_t kLandscape = 2;
 
 // The name item of a group; width, length, tray and orientation follow it.
-enum : std::uint16_t { kCustomItems = kPrsItemFreeSizeName, kSourceItems = kPrsItemSrcFreeSizeName };
+enum : std::uint16_t { kCustomItems = item::wdmFreeSizeName, kSourceItems = item::wdmSrcFreeSizeName };
 
 FreeSizeSlot* Slot(SettingsContext* ctx, std::int32_t slot) {
   if (ctx == nullptr || ctx->work == nullptr || slot < 0 || slot >= kFreeSizeSlotCount) return nullptr;
@@ -84,8 +84,8 @@ struct CustomSizeSource {
   std::uint32_t stringId;
 };
 constexpr CustomSizeSource kCustomSizeSources[] = {
-    {kCodeCustomPaper, kPrsItemPaperFreeWidth, kStringCustomPaper},
-    {kCodeCustomPrintPaper, kPrsItemPrintFreeWidth, kStringCustomPrintPaper},
+    {kCodeCustomPaper, item::kdmPaperFreeSizeWidth, kStringCustomPaper},
+    {kCodeCustomPrintPaper, item::kdmPrintFreeSizeWidth, kStringCustomPrintPaper},
 };
 
 const CustomSizeSource* SourceOfCode(std::int32_t code) {
@@ -209,7 +209,7 @@ int CustomPaperSize(SettingsContext* ctx, std::int32_t* width, std::int32_t* len
   } else {
     bool swap = landscape;
     const bool paperField = (CtxGetItemValue(ctx, item::dmFields) & kFieldPaperSize) != 0;
-    if (paperField && CtxGetItemValue(ctx, kPrsItemPaperSize) != static_cast<std::uint64_t>(kCodeCustomPaper)) {
+    if (paperField && CtxGetItemValue(ctx, item::dmPaperSize) != static_cast<std::uint64_t>(kCodeCustomPaper)) {
       CodeSizeDots(ctx, code, slot, &w, &l);
     } else if (CtxGetItemValue(ctx, item::kdmFuncSelectFreeShortOver) == 1) {
       PrsLoadFreeSizeSlots(ctx);
@@ -334,7 +334,7 @@ void PrsCaptureCustomSize(SettingsContext* ctx, std::int32_t paperCode, std::int
 
 int PrsIsCustomPaperInch(SettingsContext* ctx) {
   if (ctx == nullptr) return 0;
-  return CtxIsDspUnitMm(ctx) == 0 && CtxGetItemValue(ctx, kPrsItemPaperSize) == kCodeCustomPaper ? 1 : 0;
+  return CtxIsDspUnitMm(ctx) == 0 && CtxGetItemValue(ctx, item::dmPaperSize) == kCodeCustomPaper ? 1 : 0;
 }
 
 void PrsInstallFreeSizeSeams() {

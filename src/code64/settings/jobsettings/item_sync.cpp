@@ -10,6 +10,7 @@
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/item_ids.h"
+#include "code64/settings/context/item_read.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
@@ -59,11 +60,12 @@ enum : std::uint16_t {
   kItemDeviceLast = item::kdmLockDstResolutionBoth,
 };
 
-// Rows of the item table the walks visit: from row 34, without the private
-// header texts and flag bytes (rows 696 to 721).
-constexpr int kFirstSyncRow = 34;
-constexpr int kHeaderRowFirst = 696;
-constexpr int kHeaderRowLast = 721;
+// Rows of the item table the walks visit: from kdmMachineID's row, after the
+// public DEVMODE fields, without the private header texts and flag bytes
+// (kdmIniFileName to kdmBidiFunc).
+constexpr int kFirstSyncRow = ItemRowOfId(item::kdmMachineID);
+constexpr int kHeaderRowFirst = ItemRowOfId(item::kdmIniFileName);
+constexpr int kHeaderRowLast = ItemRowOfId(item::kdmBidiFunc);
 
 // Feature bits: the first user function, the custom media.
 constexpr int kFeatureBitCustomMedia = 12;

@@ -12,6 +12,7 @@
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/ucf_events.h"
 #include "code64/settings/context/units.h"
+#include "code64/settings/jobsettings/public_merge.h"
 #include "code64/settings/model/model_paper.h"
 
 namespace {
@@ -21,9 +22,8 @@ enum : std::uint16_t {
   kItemDstFirst = item::kdmDstPaperLengthDot,  // the same six for the output paper
 };
 
-// dmFields bits of the paper: the size code, and the length and width.
-constexpr std::uint32_t kFieldPaperSize = 0x2;
-constexpr std::uint32_t kFieldPaperLengthWidth = 0xC;
+// dmFields bits of the paper's length and width.
+constexpr std::uint32_t kFieldPaperLengthWidth = DmFieldPaperLength | DmFieldPaperWidth;
 constexpr int kSlotToSourceItems = 1, kSlotToCustomItems = 0;
 
 std::uint32_t Get(SettingsContext* ctx, std::uint16_t id) { return static_cast<std::uint32_t>(CtxGetItemValue(ctx, id)); }
@@ -133,7 +133,7 @@ void SetSrcPaper(std::int32_t paper, std::uint16_t itemId, SettingsContext* ctx,
     if (over) {
       Put(ctx, item::dmPaperLength, 0);
       Put(ctx, item::dmPaperWidth, 0);
-      ChangeFields(ctx, kFieldPaperSize, kFieldPaperLengthWidth);
+      ChangeFields(ctx, DmFieldPaperSize, kFieldPaperLengthWidth);
     } else {
       // A module in inch mode may write the public size itself.
       UcfSrcCustomPaperEvent event{reinterpret_cast<DEVMODEW*>(block != nullptr ? block : ctx->block), 0};
@@ -143,7 +143,7 @@ void SetSrcPaper(std::int32_t paper, std::uint16_t itemId, SettingsContext* ctx,
         Put(ctx, item::dmPaperLength, UnitDotsToDisplay(mm, length, 1200));
         Put(ctx, item::dmPaperWidth, UnitDotsToDisplay(mm, width, 1200));
       }
-      ChangeFields(ctx, kFieldPaperLengthWidth | kFieldPaperSize, 0);
+      ChangeFields(ctx, kFieldPaperLengthWidth | DmFieldPaperSize, 0);
     }
   } else if (!MdlIsCustomPaperCode(code) && hasArea) {
     WriteGeometry(ctx, kItemSrcFirst, OfModelPaper(size, area));
@@ -152,7 +152,7 @@ void SetSrcPaper(std::int32_t paper, std::uint16_t itemId, SettingsContext* ctx,
       Put(ctx, item::dmPaperLength, static_cast<std::uint32_t>(dims.length));
       Put(ctx, item::dmPaperWidth, static_cast<std::uint32_t>(dims.width));
     }
-    ChangeFields(ctx, kFieldPaperSize, kFieldPaperLengthWidth);
+    ChangeFields(ctx, DmFieldPaperSize, kFieldPaperLengthWidth);
   }
 }
 

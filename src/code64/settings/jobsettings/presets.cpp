@@ -122,17 +122,17 @@ void FreeSlots(JobSide* side) {
 
 void PrsRecheckWatermark(SettingsContext* ctx, std::int32_t stampLimit) {
   const std::uint64_t on = CtxGetItemValueId(ctx, item::kdmFuncSelectWaterMark);
-  const auto index = static_cast<std::int32_t>(CtxGetItemValueId(ctx, kPrsItemWmId));
+  const auto index = static_cast<std::int32_t>(CtxGetItemValueId(ctx, item::kdmWmID));
   if (on != 0 && index < std::min(PrsGetStampCount(ctx), stampLimit)) {
-    const std::uint64_t kind = CtxGetItemValueId(ctx, kPrsItemWmKind);
+    const std::uint64_t kind = CtxGetItemValueId(ctx, item::kdmWmKind);
     if (kind >= 1 && kind <= 3) {
       PrsLoadStamp(ctx, index);
-      CtxSetItemValueId(ctx, kPrsItemWmId, static_cast<std::uint64_t>(index));
+      CtxSetItemValueId(ctx, item::kdmWmID, static_cast<std::uint64_t>(index));
     }
     return;
   }
   CtxSetItemValueId(ctx, item::kdmFuncSelectWaterMark, 0);
-  CtxSetItemValueId(ctx, kPrsItemWmId, 0);
+  CtxSetItemValueId(ctx, item::kdmWmID, 0);
 }
 
 std::int32_t PrsGetPresetCount(SettingsContext* ctx) { return PrsReadCount(ctx, CtxGetPrinterName(ctx), kCountKey); }
@@ -275,7 +275,7 @@ int TransferDefaultSection(SettingsContext* ctx, const std::u16string& section, 
 int PrsLoadDefaultSection(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr || ctx->items == nullptr) return 0;
   const std::u16string section = DefaultSectionName(ctx);
-  const WCHAR* machineKey = CtxGetItemName(ctx, kPrsItemMachineId);
+  const WCHAR* machineKey = CtxGetItemName(ctx, item::kdmMachineID);
   if (machineKey == nullptr) return 0;
   WCHAR machine[kStoredValueChars] = {};
   IniGetString(section.c_str(), machineKey, u"", machine, kStoredValueChars, CtxGetSettingsIniPath(ctx));

@@ -18,6 +18,7 @@
 #include "code64/settings/context/default_handlers.h"
 #include "code64/settings/jobsettings/devmode_validation.h"
 #include "code64/settings/jobsettings/page_geometry.h"
+#include "code64/settings/jobsettings/public_merge.h"
 #include "code64/settings/jobsettings/value_checks.h"
 #include "code64/settings/model/model_paper.h"
 #include "code64/settings/model/model_readers.h"
@@ -26,33 +27,11 @@
 
 namespace {
 
-// dmFields bits.
-enum : std::uint32_t {
-  kFieldOrientation = 0x1,
-  kFieldPaperSize = 0x2,
-  kFieldPaperLength = 0x4,
-  kFieldPaperWidth = 0x8,
-  kFieldCopies = 0x100,
-  kFieldDefaultSource = 0x200,
-  kFieldPrintQuality = 0x400,
-  kFieldColor = 0x800,
-  kFieldDuplex = 0x1000,
-  kFieldYResolution = 0x2000,
-  kFieldTTOption = 0x4000,
-  kFieldCollate = 0x8000,
-  kFieldFormName = 0x10000,
-  kFieldIcmMethod = 0x800000,
-  kFieldIcmIntent = 0x1000000,
-  kFieldDitherType = 0x4000000,
-};
-
 // The paper and tray codes a DEVMODE may carry: the standard codes, then
 // the driver's own from 256 on.
 constexpr std::int32_t kLastStandardPaper = 118;
 constexpr std::int32_t kLastStandardSource = 15;
 constexpr std::int32_t kFirstDriverCode = 256;
-// dmPrintQuality's device-independent constants (draft to high).
-constexpr std::int32_t kQualityConstantLow = -4, kQualityConstantHigh = -1;
 // The UI DLL marks the exchange block as its own.
 constexpr std::uint32_t kUiQvexVersion = 5;
 // The allowed-value list of the duplex types bound on a portrait page's
@@ -96,7 +75,7 @@ bool InNumericRange(SettingsContext* ctx, std::uint16_t id, std::int32_t value) 
   return IsKind(ctx, id, ModelKind::Numeric) && MdlReadNumericRecord(node, &range) && value >= range.minimum &&
          value <= range.maximum;
 }
-bool IsQualityConstant(std::int32_t value) { return value >= kQualityConstantLow && value <= kQualityConstantHigh; }
+bool IsQualityConstant(std::int32_t value) { return value >= kDmQualityConstantLow && value <= kDmQualityConstantHigh; }
 
 // A check that, when the field stands, sets bit (0: none).
 bool Stands(SettingsContext* ctx, bool valid, std::uint32_t bit) {
@@ -111,12 +90,12 @@ bool CheckHasNode(SettingsContext* ctx) {
 }
 bool CheckOrientation(SettingsContext* ctx) {
   const std::int32_t v = Value(ctx, item::dmOrientation);
-  return Stands(ctx, IsKind(ctx, item::dmOrientation, ModelKind::PickOne) && (v == 1 || v == 2), kFieldOrientation);
+  return Stands(ctx, IsKind(ctx, item::dmOrientation, ModelKind::PickOne) && (v == 1 || v == 2), DmFieldOrientation);
 }
 bool CheckPaperSize(SettingsContext* ctx) {
   const std::int32_t v = Value(ctx, item::dmPaperSize);
   const bool code = (v >= 1 && v <= kLastStandardPaper) || v >= kFirstDriverCode;
-  return Stands(ctx, IsKind(ctx, item::dmPaperSize, ModelKind::PickPage) && code, kFieldPaperSize);
+  return Stands(ctx, IsKind(ctx, item::dmPaperSize, ModelKind::PickPage) && code, DmFieldPaperSize);
 }
 // A side above 0 marks the user size only while the other side is above 0
 // too; a side of 0 stands and leaves the bit alone.
@@ -134,10 +113,10 @@ bool CheckPaperSide(SettingsContext* ctx, std::uint16_t id, std::uint16_t otherI
   return true;
 }
 bool CheckPaperLength(SettingsContext* ctx) {
-  return CheckPaperSide(ctx, item::dmPaperLength, item::dmPaperWidth, kFieldPaperLength);
+  return CheckPaperSide(ctx, item::dmPaperLength, item::dmPaperWidth, DmFieldPaperLength);
 }
 bool CheckPaperWidth(SettingsContext* ctx) {
-  return CheckPaperSide(ctx, item::dmPaperWidth, item::dmPaperLength, kFieldPaperWidth);
+  return CheckPaperSide(ctx, item::dmPaperWidth, item::dmPaperLength, DmFieldPaperWidth);
 }
 bool CheckScale(SettingsContext* ctx) {
   const std::int32_t v = Value(ctx, item::dmScale);
@@ -145,59 +124,59 @@ bool CheckScale(SettingsContext* ctx) {
 }
 bool CheckCopies(SettingsContext* ctx) {
   const std::int32_t v = Value(ctx, item::dmCopies);
-  return Stands(ctx, v > 0 && InNumericRange(ctx, item::dmCopies, v), kFieldCopies);
+  return Stands(ctx, v > 0 && InNumericRange(ctx, item::dmCopies, v), DmFieldCopies);
 }
 bool CheckDefaultSource(SettingsContext* ctx) {
   const std::int32_t v = Value(ctx, item::dmDefaultSource);
   const bool code = (v >= 1 && v <= kLastStandardSource) || v >= kFirstDriverCode;
-  return Stands(ctx, IsKind(ctx, item::dmDefaultSource, ModelKind::PickSlot) && code, kFieldDefaultSource);
+  return Stands(ctx, IsKind(ctx, item::dmDefaultSource, ModelKind::PickSlot) && code, DmFieldDefaultSource);
 }
 bool CheckPrintQuality(SettingsContext* ctx) {
   const std::int32_t v = Value(ctx, item::dmPrintQuality);
   const bool valid = (IsKind(ctx, item::dmPrintQuality, ModelKind::PickOne) && (v > 0 || IsQualityConstant(v))) ||
                      (IsKind(ctx, item::dmPrintQuality, ModelKind::Numeric) &&
                       (IsQualityConstant(v) || InNumericRange(ctx, item::dmPrintQuality, v)));
-  return Stands(ctx, valid, kFieldPrintQuality);
+  return Stands(ctx, valid, DmFieldPrintQuality);
 }
 // A PickOne node and a value above 0 (nonZero: any value but 0).
 bool CheckPickOne(SettingsContext* ctx, std::uint16_t id, std::uint32_t bit, bool nonZero) {
   const std::int32_t v = Value(ctx, id);
   return Stands(ctx, IsKind(ctx, id, ModelKind::PickOne) && (nonZero ? v != 0 : v > 0), bit);
 }
-bool CheckColor(SettingsContext* ctx) { return CheckPickOne(ctx, item::dmColor, kFieldColor, false); }
+bool CheckColor(SettingsContext* ctx) { return CheckPickOne(ctx, item::dmColor, DmFieldColor, false); }
 bool CheckDuplex(SettingsContext* ctx) {
   const bool node = IsKind(ctx, item::dmDuplex, ModelKind::PickOne) || IsKind(ctx, item::dmDuplex, ModelKind::Boolean);
-  return Stands(ctx, node && Value(ctx, item::dmDuplex) > 0, kFieldDuplex);
+  return Stands(ctx, node && Value(ctx, item::dmDuplex) > 0, DmFieldDuplex);
 }
 bool CheckYResolution(SettingsContext* ctx) {
   const std::int32_t v = Value(ctx, item::dmYResolution);
   const bool valid =
       (IsKind(ctx, item::dmYResolution, ModelKind::PickOne) && v > 0) || InNumericRange(ctx, item::dmYResolution, v);
-  return Stands(ctx, valid, kFieldYResolution);
+  return Stands(ctx, valid, DmFieldYResolution);
 }
-bool CheckTTOption(SettingsContext* ctx) { return CheckPickOne(ctx, item::dmTTOption, kFieldTTOption, false); }
+bool CheckTTOption(SettingsContext* ctx) { return CheckPickOne(ctx, item::dmTTOption, DmFieldTTOption, false); }
 bool CheckFormName(SettingsContext* ctx) {
   WCHAR first[2] = {};
   CtxGetItemText(ctx, CtxFindItem(ctx, item::dmFormName), first, std::size(first));
-  return Stands(ctx, HasNode(ctx, item::dmFormName) && first[0] != 0, kFieldFormName);
+  return Stands(ctx, HasNode(ctx, item::dmFormName) && first[0] != 0, DmFieldFormName);
 }
-bool CheckIcmMethod(SettingsContext* ctx) { return CheckPickOne(ctx, item::dmICMMethod, kFieldIcmMethod, true); }
-bool CheckIcmIntent(SettingsContext* ctx) { return CheckPickOne(ctx, item::dmICMIntent, kFieldIcmIntent, true); }
+bool CheckIcmMethod(SettingsContext* ctx) { return CheckPickOne(ctx, item::dmICMMethod, DmFieldIcmMethod, true); }
+bool CheckIcmIntent(SettingsContext* ctx) { return CheckPickOne(ctx, item::dmICMIntent, DmFieldIcmIntent, true); }
 bool CheckMediaType(SettingsContext* ctx) { return CheckPickOne(ctx, item::dmMediaType, 0, true); }
-bool CheckDitherType(SettingsContext* ctx) { return CheckPickOne(ctx, item::dmDitherType, kFieldDitherType, true); }
+bool CheckDitherType(SettingsContext* ctx) { return CheckPickOne(ctx, item::dmDitherType, DmFieldDitherType, true); }
 
 // Collation: offered when sorting allows more than 0; a dmCollate already
 // marked stays, otherwise it follows kdmFuncSelectSort. Its check and its
 // default are the same rule.
 void ApplyCollateRule(SettingsContext* ctx) {
   if (DmCanCollate(ctx) == 0) {
-    DropFields(ctx, kFieldCollate);
+    DropFields(ctx, DmFieldCollate);
     Put(ctx, item::dmCollate, 0);
     return;
   }
-  if (HasFields(ctx, kFieldCollate)) return;
+  if (HasFields(ctx, DmFieldCollate)) return;
   Put(ctx, item::dmCollate, Value(ctx, item::kdmFuncSelectSort) != 0 ? 1 : 0);
-  AddFields(ctx, kFieldCollate);
+  AddFields(ctx, DmFieldCollate);
 }
 bool CheckCollate(SettingsContext* ctx) {
   ApplyCollateRule(ctx);
@@ -220,7 +199,7 @@ void DefaultYResolution(SettingsContext* ctx) {
   if (!HasNode(ctx, item::dmPrintQuality)) return PutConst(ctx, item::dmYResolution, DrvConstDefYResolution);
   if (!CheckPrintQuality(ctx)) {
     PutConst(ctx, item::dmPrintQuality, DrvConstDefPrintQuality);
-    AddFields(ctx, kFieldPrintQuality);
+    AddFields(ctx, DmFieldPrintQuality);
   }
   Put(ctx, item::dmYResolution, Value(ctx, item::dmPrintQuality));
 }
@@ -273,7 +252,7 @@ bool PutPaperFormName(SettingsContext* ctx) {
 void DefaultFormName(SettingsContext* ctx) {
   const WCHAR* form = CtxGetConstText(ctx, DrvConstDefFormName);
   if (!PutPaperFormName(ctx) && form != nullptr) CtxSetItemText(ctx, CtxFindItem(ctx, item::dmFormName), form);
-  DropFields(ctx, kFieldFormName);
+  DropFields(ctx, DmFieldFormName);
 }
 void DefaultCollate(SettingsContext* ctx) { ApplyCollateRule(ctx); }
 
@@ -288,22 +267,22 @@ constexpr PublicFieldRow kPublicFields[] = {
      DefaultNumber<item::dmDriverExtra, kDmTotalSize - kDmPublicSize>},
     {item::dmFields, CheckHasNode<item::dmFields>, DefaultFromSlot<item::dmFields, DrvConstFields, 0, 0>},
     {item::dmOrientation, CheckOrientation,
-     DefaultFromSlot<item::dmOrientation, DrvConstDefOrientation, kFieldOrientation, 0>},
-    {item::dmPaperSize, CheckPaperSize, DefaultFromSlot<item::dmPaperSize, DrvConstDefPaperSize, kFieldPaperSize, 0>},
+     DefaultFromSlot<item::dmOrientation, DrvConstDefOrientation, DmFieldOrientation, 0>},
+    {item::dmPaperSize, CheckPaperSize, DefaultFromSlot<item::dmPaperSize, DrvConstDefPaperSize, DmFieldPaperSize, 0>},
     {item::dmPaperLength, CheckPaperLength,
-     DefaultFromSlot<item::dmPaperLength, DrvConstDefPaperLength, 0, kFieldPaperLength>},
+     DefaultFromSlot<item::dmPaperLength, DrvConstDefPaperLength, 0, DmFieldPaperLength>},
     {item::dmPaperWidth, CheckPaperWidth,
-     DefaultFromSlot<item::dmPaperWidth, DrvConstDefPaperWidth, 0, kFieldPaperWidth>},
+     DefaultFromSlot<item::dmPaperWidth, DrvConstDefPaperWidth, 0, DmFieldPaperWidth>},
     {item::dmScale, CheckScale, DefaultFromSlot<item::dmScale, DrvConstDefScale, 0, 0>},
-    {item::dmCopies, CheckCopies, DefaultFromSlot<item::dmCopies, DrvConstDefCopies, kFieldCopies, 0>},
+    {item::dmCopies, CheckCopies, DefaultFromSlot<item::dmCopies, DrvConstDefCopies, DmFieldCopies, 0>},
     {item::dmDefaultSource, CheckDefaultSource,
-     DefaultFromSlot<item::dmDefaultSource, DrvConstDefDefaultSource, kFieldDefaultSource, 0>},
+     DefaultFromSlot<item::dmDefaultSource, DrvConstDefDefaultSource, DmFieldDefaultSource, 0>},
     {item::dmPrintQuality, CheckPrintQuality,
-     DefaultFromSlot<item::dmPrintQuality, DrvConstDefPrintQuality, kFieldPrintQuality, 0>},
+     DefaultFromSlot<item::dmPrintQuality, DrvConstDefPrintQuality, DmFieldPrintQuality, 0>},
     {item::dmColor, CheckColor, DefaultFromSlot<item::dmColor, DrvConstDefColor, 0, 0>},
-    {item::dmDuplex, CheckDuplex, DefaultFromSlot<item::dmDuplex, DrvConstDefDuplex, kFieldDuplex, 0>},
+    {item::dmDuplex, CheckDuplex, DefaultFromSlot<item::dmDuplex, DrvConstDefDuplex, DmFieldDuplex, 0>},
     {item::dmYResolution, CheckYResolution, DefaultYResolution},
-    {item::dmTTOption, CheckTTOption, DefaultFromSlot<item::dmTTOption, DrvConstDefTTOption, kFieldTTOption, 0>},
+    {item::dmTTOption, CheckTTOption, DefaultFromSlot<item::dmTTOption, DrvConstDefTTOption, DmFieldTTOption, 0>},
     {item::dmCollate, CheckCollate, DefaultCollate},
     {item::dmFormName, CheckFormName, DefaultFormName},
     {item::dmLogPixels, nullptr, DefaultNumber<item::dmLogPixels, 0>},

@@ -50,9 +50,7 @@ constexpr CopiedField kCopiedFields[] = {
 };
 #undef KVDL_FIELD
 
-// The quality constants of dmPrintQuality (draft to high) and the
-// resolution without a model.
-constexpr std::int32_t kQualityConstantLow = -4, kQualityConstantHigh = -1;
+// The resolution without a model.
 constexpr std::int32_t kFallbackQuality = 600;
 // The user paper size of a DEVMODE.
 constexpr std::int32_t kUserPaperSize = 256;
@@ -287,7 +285,7 @@ void DmMergePrintQuality(DEVMODEW* target, const DEVMODEW* incoming, SettingsCon
   const std::int32_t asked = incoming->dmPrintQuality;
   SettingsItem* widthItem = CtxFindItem(ctx, item::kdmDstResolutionW);
   // A quality constant asks for the model's resolution.
-  if (asked >= kQualityConstantLow && asked <= kQualityConstantHigh) {
+  if (asked >= kDmQualityConstantLow && asked <= kDmQualityConstantHigh) {
     if (HasNode(ctx, item::dmPrintQuality)) {
       DmResetItemToDefault(ctx, CtxFindItem(ctx, item::dmPrintQuality));
     } else {

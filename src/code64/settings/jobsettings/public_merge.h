@@ -29,6 +29,9 @@ enum DmFieldBit : std::uint32_t {
   DmFieldDitherType = 0x4000000,
 };
 
+// dmPrintQuality's device-independent constants (draft to high).
+inline constexpr std::int32_t kDmQualityConstantLow = -4, kDmQualityConstantHigh = -1;
+
 // target is the context's own DEVMODE (the first part of its block),
 // incoming a whole DEVMODE of the block's layout (1236 bytes). Every field
 // the incoming dmFields marks is taken, checked against the model and

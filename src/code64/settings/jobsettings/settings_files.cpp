@@ -18,6 +18,7 @@
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/item_ids.h"
+#include "code64/settings/context/item_read.h"
 #include "code64/settings/context/item_validation.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
@@ -50,7 +51,7 @@ enum : std::uint16_t {
   kItemSpecialFirst = item::wdmSpecial1,
   kItemSpecialLast = item::wdmSpecial16,
   kItemComputedFirst = item::kdmIniFileName,
-  kItemComputedLast = 914,  // the item table gives this item no name
+  kItemComputedLast = 914,  // the item table gives this item no name (the one before wdmFreeSizeName)
   kItemFreeSizeFirst = item::wdmFreeSizeName,
   kItemSrcFreeSizeFirst = item::wdmSrcFreeSizeName,
   kItemStampFirst = item::wdmWmLinePitch,
@@ -70,12 +71,13 @@ enum : std::uint16_t {
   kItemDeviceLast = item::kdmLockDstResolutionBoth,
 };
 
-// Rows of the item table a transfer walks: the first 1249, or all of them,
-// never the environment flag and computed items.
-constexpr int kPublicRows = 34;
-constexpr int kTransferRows = 1249;
-constexpr int kSkipRowFirst = 696;
-constexpr int kSkipRowLast = 913;
+// Rows of the item table a transfer walks: those up to wdmWorkFunc31's, or
+// all of them, never the environment flag and computed items. The public
+// DEVMODE fields (up to dmPanningHeight) are keyed by id when nameless.
+constexpr int kPublicRows = ItemRowOfId(item::dmPanningHeight) + 1;
+constexpr int kTransferRows = ItemRowOfId(item::wdmWorkFunc31) + 1;
+constexpr int kSkipRowFirst = ItemRowOfId(kItemComputedFirst);
+constexpr int kSkipRowLast = ItemRowOfId(kItemComputedLast);
 constexpr int kFreeSizeRows = 5;
 // Allowed-value lists: the identity items 1 to 5.
 constexpr int kListDeviceHeader = 3;
@@ -265,7 +267,8 @@ bool PlainLoadExcludes(std::uint64_t id) {
 
 bool PlainSaveExcludes(std::uint64_t id) {
   return id == item::kdmJOBPassword || id == item::kdmStoredPassword ||
-         InRange(id, item::kdmPausePrintFileName, item::kdmSavePrintPassword) || InRange(id, 681, 683);
+         InRange(id, item::kdmPausePrintFileName, item::kdmSavePrintPassword) ||
+         InRange(id, item::kdmDiskSpace, item::kdmPrintAndSaveFileName);
 }
 
 bool IsDeviceNotifyItem(std::uint64_t id) {
@@ -584,7 +587,10 @@ int ResolutionBothRule(SettingsContext* ctx) {
 
 // The media items of the custom-media guard: dmMediaType, kdmMediaType and
 // the cover, back cover, inserted-sheet, chapter and reverse-cover media.
-constexpr std::uint16_t kGuardedMediaItems[] = {29, 54, 404, 405, 406, 407, 409};
+constexpr std::uint16_t kGuardedMediaItems[] = {item::dmMediaType,         item::kdmMediaType,
+                                                 item::kdmCoverMediaType,   item::kdmBackCoverMediaType,
+                                                 item::kdmMPInputMediaType, item::kdmChapterMediaType,
+                                                 item::kdmReverseCoverMediaType};
 static_assert(std::size(kGuardedMediaItems) == kQstMediaGuardRows);
 
 }  // namespace

@@ -54,7 +54,7 @@ void PrsFormatQualityKey(WCHAR* buffer, std::int32_t index) { PrsFormatKey(buffe
 void PrsLoadQualityName(SettingsContext* ctx, const WCHAR* key) {
   if (!Valid(ctx) || key == nullptr) return;
   const std::u16string name = PrsReadPrinterValue(ctx, (std::u16string(key) + u"Name").c_str());
-  CtxSetItemText(ctx, CtxFindItem(ctx, kPrsItemUserSetName), name.c_str());
+  CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmUserSetName), name.c_str());
 }
 
 void PrsApplyQualitySet(SettingsContext* ctx, const WCHAR* key) {
@@ -92,8 +92,8 @@ void PrsImportQualityIndex(SettingsContext* ctx, std::int32_t index) {
 }
 
 void PrsApplyDevmodeQuality(SettingsContext* ctx) {
-  if (!Valid(ctx) || CtxGetItemValue(ctx, kPrsItemUseUserMacro) != 1) return;
-  const auto macro = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kPrsItemUserPrintMacro));
+  if (!Valid(ctx) || CtxGetItemValue(ctx, item::kdmUseUserMacro) != 1) return;
+  const auto macro = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmUserPrintMacro));
   const CtxLibraryHost host = CtxGetLibraryHost();
   const bool extra = macro == kUserMacroQualityExtra && host != CtxLibraryHost::Api;
   if (!extra && (macro < kUserMacroQualityFirst || macro > kUserMacroQualityLast)) return;
@@ -119,8 +119,8 @@ int PrsPeekQualitySet(SettingsContext* ctx, std::int32_t index, const std::uint1
 }
 
 std::int32_t PrsCurrentQualityIndex(SettingsContext* ctx) {
-  if (!Valid(ctx) || CtxGetItemValue(ctx, kPrsItemUseUserMacro) != 1) return -1;
-  return static_cast<std::int32_t>(CtxGetItemValueId(ctx, kPrsItemUserPrintMacro)) - kQualityValueIdBase;
+  if (!Valid(ctx) || CtxGetItemValue(ctx, item::kdmUseUserMacro) != 1) return -1;
+  return static_cast<std::int32_t>(CtxGetItemValueId(ctx, item::kdmUserPrintMacro)) - kQualityValueIdBase;
 }
 
 // ---- Stamps ----
@@ -145,7 +145,7 @@ void PrsLoadStamp(SettingsContext* ctx, std::int32_t index) {
   WCHAR section[kStoredKeyChars] = {};
   PrsFormatStampSection(section, index, ctx);
   PrsLoadStampSection(ctx, section);
-  CtxSetItemValueId(ctx, kPrsItemWmId, static_cast<std::uint64_t>(index));
+  CtxSetItemValueId(ctx, item::kdmWmID, static_cast<std::uint64_t>(index));
 }
 
 int PrsSaveStampSection(SettingsContext* ctx, const WCHAR* section) {
@@ -160,7 +160,7 @@ int PrsSaveStamp(SettingsContext* ctx, std::int32_t index) {
   // The count and the section change together under the named mutex.
   EnvDriverMutexScope lock(ctx);
   if (index != kUnlistedStampIndex && index >= PrsGetStampCount(ctx)) PrsSetStampCount(ctx, index + 1);
-  CtxSetItemValueId(ctx, kPrsItemWmId, static_cast<std::uint64_t>(index));
+  CtxSetItemValueId(ctx, item::kdmWmID, static_cast<std::uint64_t>(index));
   WCHAR section[kStoredKeyChars] = {};
   PrsFormatStampSection(section, index, ctx);
   return PrsSaveStampSection(ctx, section);
@@ -168,20 +168,20 @@ int PrsSaveStamp(SettingsContext* ctx, std::int32_t index) {
 
 void PrsReloadCurrentStamp(SettingsContext* ctx) {
   if (!Valid(ctx) || CtxGetItemValueId(ctx, item::kdmFuncSelectWaterMark) == 0) return;
-  const auto kind = static_cast<std::int32_t>(CtxGetItemValueId(ctx, kPrsItemWmKind));
-  if (TblIsValueAllowed(static_cast<std::int16_t>(kPrsItemWmKind), kind) == 0) return;
-  PrsLoadStamp(ctx, static_cast<std::int32_t>(CtxGetItemValueId(ctx, kPrsItemWmId)));
+  const auto kind = static_cast<std::int32_t>(CtxGetItemValueId(ctx, item::kdmWmKind));
+  if (TblIsValueAllowed(static_cast<std::int16_t>(item::kdmWmKind), kind) == 0) return;
+  PrsLoadStamp(ctx, static_cast<std::int32_t>(CtxGetItemValueId(ctx, item::kdmWmID)));
 }
 
 std::int32_t PrsCurrentStampIndex(SettingsContext* ctx) {
   if (!Valid(ctx) || CtxGetItemValue(ctx, item::kdmFuncSelectWaterMark) == 0) return -1;
-  return static_cast<std::int32_t>(CtxGetItemValue(ctx, kPrsItemWmId));
+  return static_cast<std::int32_t>(CtxGetItemValue(ctx, item::kdmWmID));
 }
 
 std::uint32_t UcfStampsOnCommand(SettingsContext* ctx, std::uint16_t code, void*) {
   if (code != UcfCmdStoreStamp) return 0;
   if (CtxGetItemValueId(ctx, item::kdmFuncSelectWaterMark) != 0) {
-    const auto index = static_cast<std::int32_t>(CtxGetItemValueId(ctx, kPrsItemWmId));
+    const auto index = static_cast<std::int32_t>(CtxGetItemValueId(ctx, item::kdmWmID));
     if (index < PrsGetStampCount(ctx)) PrsSaveStamp(ctx, index);
   }
   return 1;

@@ -36,20 +36,3 @@ int PrsWithSectionAsPrinter(SettingsContext* ctx, const WCHAR* section, const st
 // Moves the items of the flags' groups between the context and a section of
 // the settings ini (QstFlagRead or QstFlagWrite in the flags).
 int PrsTransferSection(SettingsContext* ctx, const WCHAR* section, std::uint32_t flags);
-
-// Items the stored lists read and write.
-enum PrsItem : std::uint16_t {
-  kPrsItemPaperSize = item::dmPaperSize,
-  kPrsItemMachineId = item::kdmMachineID,
-  kPrsItemWmKind = item::kdmWmKind,
-  kPrsItemWmId = item::kdmWmID,
-  kPrsItemDspUnit = item::kdmDspUnit,
-  kPrsItemUseUserMacro = item::kdmUseUserMacro,
-  kPrsItemUserPrintMacro = item::kdmUserPrintMacro,
-  kPrsItemPaperFreeWidth = item::kdmPaperFreeSizeWidth,
-  kPrsItemPrintFreeWidth = item::kdmPrintFreeSizeWidth,
-  kPrsItemFreeSizeName = item::wdmFreeSizeName,
-  kPrsItemSrcFreeSizeName = item::wdmSrcFreeSizeName,
-  kPrsItemUserSetName = item::wdmUserSetName,
-  kPrsItemFreeSize1Width = item::wdmFreeSize1Width,
-};

@@ -13,24 +13,27 @@ constexpr std::uint32_t kEventCount = 2;  // and 5, a row loaded
 
 using SendEvent = void (*)(SettingsContext* ctx, std::uint32_t code, void* payload);
 
-// One event's answers and what they were given for.
-struct KeptAnswers {
-  SendEvent seam;
-  const UcfModule* modules;
-  std::int32_t moduleCount;
-  const SettingsItem* items;
-  std::int32_t itemCount;
-  std::int16_t* passed;  // itemCount entries at most; null until asked
-  std::int32_t passedCount;
-};
-
 }  // namespace
 
+// The answers of each event. KeptAnswers is a member type, not a file-local
+// one, so the struct has no member of an internal type.
 struct SyncItemAnswers {
+  // One event's answers and what they were given for.
+  struct KeptAnswers {
+    SendEvent seam;
+    const UcfModule* modules;
+    std::int32_t moduleCount;
+    const SettingsItem* items;
+    std::int32_t itemCount;
+    std::int16_t* passed;  // itemCount entries at most; null until asked
+    std::int32_t passedCount;
+  };
   KeptAnswers events[kEventCount];
 };
 
 namespace {
+
+using KeptAnswers = SyncItemAnswers::KeptAnswers;
 
 void FreeEvents(SyncItemAnswers* answers) {
   for (KeptAnswers& kept : answers->events) {

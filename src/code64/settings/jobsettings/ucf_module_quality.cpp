@@ -40,8 +40,8 @@ void AddProfile(SettingsContext* ctx) {
 }
 
 void LoadSelectedProfile(SettingsContext* ctx) {
-  const auto adjustMode = static_cast<std::int32_t>(CtxGetItemValue(ctx, kItemAdjustMode));
-  if (!TblIsValueAllowed(kItemAdjustMode, adjustMode)) return;
+  const auto adjustMode = static_cast<std::int32_t>(CtxGetItemValue(ctx, item::kdmAdjustMode));
+  if (!TblIsValueAllowed(item::kdmAdjustMode, adjustMode)) return;
   const int slot = CmmSelectionSlot(ctx, true);
   const std::int32_t index = UcfCmmIndexOfItem(ctx, kCmmSelectionItems[slot].itemId);
   if (index >= 0) UcfSelectCmmProfile(ctx, index);

@@ -7,29 +7,20 @@
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/context/settings_items.h"
 
-enum : std::uint16_t {
-  kItemAdjustMode = item::kdmAdjustMode,
-  kItemAdjustObject = item::kdmAdjustObject,
-  kItemColorMatchingMode = item::kdmColorMatchingMode,
-  kItemColorMatchingText = item::wdmColorMatchingText,
-  kItemColorMatchingLine = item::wdmColorMatchingLine,
-  kItemColorMatchingImage = item::wdmColorMatchingImage,
-};
-
 struct CmmSelectionItem {
   std::uint16_t itemId;
   std::uint8_t maskBit;  // the bit of the remembered-selection mask
 };
 inline constexpr CmmSelectionItem kCmmSelectionItems[4] = {
-    {kItemColorMatchingMode, 1}, {kItemColorMatchingText, 2}, {kItemColorMatchingLine, 4},
-    {kItemColorMatchingImage, 8}};
+    {item::kdmColorMatchingMode, 1}, {item::wdmColorMatchingText, 2}, {item::wdmColorMatchingLine, 4},
+    {item::wdmColorMatchingImage, 8}};
 
 // The slot of the item being edited: 0 (whole page) while kdmAdjustMode is
 // 0, else 1 to 3 by kdmAdjustObject (text, line, image); -1 for any other
 // object. withOtherAsImage: an unknown object counts as the image.
 inline int CmmSelectionSlot(SettingsContext* ctx, bool withOtherAsImage = false) {
-  if (CtxGetItemValue(ctx, kItemAdjustMode) == 0) return 0;
-  const std::uint64_t object = CtxGetItemValue(ctx, kItemAdjustObject);
+  if (CtxGetItemValue(ctx, item::kdmAdjustMode) == 0) return 0;
+  const std::uint64_t object = CtxGetItemValue(ctx, item::kdmAdjustObject);
   if (object <= 2) return static_cast<int>(object) + 1;
   return withOtherAsImage ? 3 : -1;
 }

@@ -37,50 +37,17 @@ enum class FinMember : std::uint8_t {
   MiddleSet,
 };
 
-// Option references: finisher option items by id (10049 to 10112), and the
-// four model slots of FinByModel (which item a slot reads depends on the
-// machine id).
-inline constexpr std::uint16_t kFinOptionFirst = 10049, kFinOptionLast = 10112;
-enum FinOption : std::uint16_t {
+// Option references: finisher option items by id, and the four model slots
+// of FinByModel (which item a slot reads depends on the machine id). The
+// option ids run from kdmOutputOptionTypeFin1000 over 64 ids, one bit each
+// of an options word (FinInputs::options).
+inline constexpr std::uint16_t kFinOptionFirst = item::kdmOutputOptionTypeFin1000;
+inline constexpr std::uint16_t kFinOptionLast = kFinOptionFirst + 63;
+enum FinModelSlot : std::uint16_t {
   kFinModelSlot1 = 1,
   kFinModelSlot2 = 2,
   kFinModelSlot3 = 3,
   kFinModelSlot4 = 4,
-  kFinOptFin1000 = item::kdmOutputOptionTypeFin1000,         // kdmOutputOptionTypeFin1000
-  kFinOptFin3000 = item::kdmOutputOptionTypeFin3000,         // kdmOutputOptionTypeFin3000
-  kFinOptFin2000 = item::kdmOutputOptionTypeFin2000,         // kdmOutputOptionTypeFin2000
-  kFinOptFinBF = item::kdmOutputOptionTypeFinBF,           // kdmOutputOptionTypeFinBF
-  kFinOptType14 = item::kdmOutputOptionType14,          // kdmOutputOptionType14
-  kFinOptType15 = item::kdmOutputOptionType15,          // kdmOutputOptionType15
-  kFinOptFin2000NA = item::kdmOutputOptionTypeFin2000NA,       // kdmOutputOptionTypeFin2000NA
-  kFinOptFin2000EU = item::kdmOutputOptionTypeFin2000EU,       // kdmOutputOptionTypeFin2000EU
-  kFinOptFin2000NE = item::kdmOutputOptionTypeFin2000NE,       // kdmOutputOptionTypeFin2000NE
-  kFinOptFin2000NoPunch = item::kdmOutputOptionTypeFin2000NoPunch,  // kdmOutputOptionTypeFin2000NoPunch
-  kFinOptFin3000NA2 = item::kdmOutputOption2TypeFin3000NA2,      // kdmOutputOption2TypeFin3000NA2
-  kFinOptFin3000EU2 = item::kdmOutputOption2TypeFin3000EU2,      // kdmOutputOption2TypeFin3000EU2
-  kFinOptFin3000NA3 = item::kdmOutputOption2TypeFin3000NA3,      // kdmOutputOption2TypeFin3000NA3
-  kFinOptFin3000NoPunch = item::kdmOutputOption2TypeFin3000NoPunch,  // kdmOutputOption2TypeFin3000NoPunch
-  kFinOptFinMF = item::kdmOutputOption2TypeFinMF,           // kdmOutputOption2TypeFinMF
-  kFinOptFin50 = item::kdmOutputOption2TypeFin50,           // kdmOutputOption2TypeFin50
-  kFinOptFin100 = item::kdmOutputOption2TypeFin100,          // kdmOutputOption2TypeFin100
-  kFinOptFin1NA = item::kdmOutputOption2TypeFIN1NA,          // kdmOutputOption2TypeFIN1NA
-  kFinOptFin1EU = item::kdmOutputOption2TypeFIN1EU,          // kdmOutputOption2TypeFIN1EU
-  kFinOptFin1NE = item::kdmOutputOption2TypeFIN1NE,          // kdmOutputOption2TypeFIN1NE
-  kFinOptFin1NoPunch = item::kdmOutputOption2TypeFIN1NoPunch,     // kdmOutputOption2TypeFIN1NoPunch
-  kFinOptFin2NA = item::kdmOutputOption2TypeFIN2NA,          // kdmOutputOption2TypeFIN2NA
-  kFinOptFin2EU = item::kdmOutputOption2TypeFIN2EU,          // kdmOutputOption2TypeFIN2EU
-  kFinOptFin2NE = item::kdmOutputOption2TypeFIN2NE,          // kdmOutputOption2TypeFIN2NE
-  kFinOptFin2NoPunch = item::kdmOutputOption2TypeFIN2NoPunch,     // kdmOutputOption2TypeFIN2NoPunch
-  kFinOptFin3NA = item::kdmOutputOption2TypeFIN3NA,          // kdmOutputOption2TypeFIN3NA
-  kFinOptFin3EU = item::kdmOutputOption2TypeFIN3EU,          // kdmOutputOption2TypeFIN3EU
-  kFinOptFin3NE = item::kdmOutputOption2TypeFIN3NE,          // kdmOutputOption2TypeFIN3NE
-  kFinOptFin3NoPunch = item::kdmOutputOption2TypeFIN3NoPunch,     // kdmOutputOption2TypeFIN3NoPunch
-  kFinOptFin4NA2 = item::kdmOutputOption2TypeFIN4NA2,         // kdmOutputOption2TypeFIN4NA2
-  kFinOptFin4EU = item::kdmOutputOption2TypeFIN4EU,          // kdmOutputOption2TypeFIN4EU
-  kFinOptFin4NE = item::kdmOutputOption2TypeFIN4NE,          // kdmOutputOption2TypeFIN4NE
-  kFinOptFin4NoPunch = item::kdmOutputOption2TypeFIN4NoPunch,     // kdmOutputOption2TypeFIN4NoPunch
-  kFinOptFin1Dom = item::kdmOutputOption2TypeFin1Dom,         // kdmOutputOption2TypeFin1Dom
-  kFinOptFin2Dom = item::kdmOutputOption2TypeFin2Dom,         // kdmOutputOption2TypeFin2Dom
 };
 
 // A family's own lists, named by the rules that read them.

@@ -16,11 +16,6 @@
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/model/model_paper.h"
 
-// Items the lists read.
-enum ModelCapsItem : std::uint16_t {
-  kMdlItemDefaultSource = item::dmDefaultSource,
-};
-
 // Feature-module events that ask whether disabled choices are listed too
 // (answer: a 32-bit word, 0 before the call).
 inline constexpr std::uint32_t kEventListDisabledResolutions = 30;

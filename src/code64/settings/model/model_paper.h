@@ -7,10 +7,6 @@
 #include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_context.h"
 
-// Item ids the paper readers read.
-enum ModelPaperItem : std::uint16_t {
-  kMdlItemResolution = item::kdmDstResolutionW,
-};
 // Paper codes of custom sizes and of "same as the paper" for the output.
 constexpr bool MdlIsCustomPaperCode(std::uint32_t code) {
   return (code >= 384 && code <= 393) || code == 448 || code == 256;

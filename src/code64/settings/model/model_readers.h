@@ -11,11 +11,6 @@
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/model/model_image.h"
 
-// Item ids the readers treat apart.
-enum ModelReaderItem : std::uint16_t {
-  kMdlItemPaperSize = item::dmPaperSize,
-};
-
 // Flags of MdlFindEnabledItemNode.
 enum MdlEnabledTest : std::uint32_t { MdlTestDisabled = 1, MdlTestHidden = 2 };
 

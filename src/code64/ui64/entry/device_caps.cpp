@@ -309,7 +309,7 @@ DWORD UiColorDeviceTest(HANDLE printer) {
 
 int UiIsStapleOffered(SettingsContext* ctx) {
   std::int32_t count = 0;
-  return PjlListAllowedValuesEx(ctx, kItemStapleType, 0, nullptr, &count, 1) == 1 ? 1 : 0;
+  return PjlListAllowedValuesEx(ctx, item::kdmStapleType, 0, nullptr, &count, 1) == 1 ? 1 : 0;
 }
 
 DWORD UiListResolutionPairs(SettingsContext* ctx, std::int32_t* out) {

@@ -62,17 +62,17 @@ int FontSaveDefaultSubstTable(HANDLE printer, SettingsContext* ctx) {
 
 int InstLoadFontTables(HANDLE printer, SettingsContext* ctx) {
   if (ctx == nullptr || ctx->block == nullptr) return 0;
-  FontBufFree(static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemFontTable)));
-  CtxSetItemValue(ctx, kItemFontTableNum, 0);
-  CtxSetItemValue(ctx, kItemFontTable, 0);
+  FontBufFree(static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmFontTable)));
+  CtxSetItemValue(ctx, item::kdmFontTableNum, 0);
+  CtxSetItemValue(ctx, item::kdmFontTable, 0);
   std::uint16_t count = 0;
   if (PrnGetData(printer, &count, sizeof count, u"DefFontTableNum") == 0 || count == 0) return 1;
   FontBufHold ref(FontBufAlloc(count * kFontSubstEntrySize));
   if (ref.get() == 0) return 0;
   // One unreadable row drops the whole table.
   if (FontReadSubstTable(printer, FontBufGet(ref.get(), nullptr), count, kFontDefaultNames) != 0) return 0;
-  CtxSetItemValue(ctx, kItemFontTableNum, count);
-  CtxSetItemValue(ctx, kItemFontTable, ref.release());
+  CtxSetItemValue(ctx, item::kdmFontTableNum, count);
+  CtxSetItemValue(ctx, item::kdmFontTable, ref.release());
   return 1;
 }
 

@@ -409,7 +409,7 @@ void RefreshPage(SettingsContext* ctx, PageDescriptor* page, int flag, ControlWo
     }
     if (!anyMarked) written = 0;
   }
-  if (Changed(CtxFindItem(ctx, kItemOrientation))) DlgRefreshNupDuplexControls(ctx);
+  if (Changed(CtxFindItem(ctx, item::dmOrientation))) DlgRefreshNupDuplexControls(ctx);
   if (flag == 1) DlgMarkEveryItemChanged(ctx);
   PageChildren children = windows ? ReadPageChildren(page) : PageChildren{};
   const ControlEntry* tab = FirstTab(page);

@@ -42,12 +42,12 @@ TEST_F(SyncTest, FirstLoadWritesTheModelsLists) {
   ASSERT_TRUE(Data(u"LastFontTableNum", &bytes));
   EXPECT_EQ(Count(bytes), rows);
   EXPECT_TRUE(Data(u"TTFontTable1") && Data(u"DevFontTable1"));
-  EXPECT_EQ(Value(kItemDeviceFontNum), static_cast<std::uint64_t>(devices));
-  EXPECT_EQ(Value(kItemOptionFontNum), static_cast<std::uint64_t>(options));
-  EXPECT_EQ(Value(kItemFontTableNum), static_cast<std::uint64_t>(rows));
+  EXPECT_EQ(Value(item::kdmDeviceFontNum), static_cast<std::uint64_t>(devices));
+  EXPECT_EQ(Value(item::kdmOptionFontNum), static_cast<std::uint64_t>(options));
+  EXPECT_EQ(Value(item::kdmFontTableNum), static_cast<std::uint64_t>(rows));
   std::size_t size = 0;
   const auto* first = static_cast<const MdlDeviceFont*>(
-      FontBufGet(static_cast<std::uint32_t>(Value(kItemDeviceFont)), &size));
+      FontBufGet(static_cast<std::uint32_t>(Value(item::kdmDeviceFont)), &size));
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(size, static_cast<std::size_t>(devices) * kDeviceFontEntrySize);
 
@@ -57,12 +57,12 @@ TEST_F(SyncTest, FirstLoadWritesTheModelsLists) {
   PutData(u"DeviceFontNum", &one, 2);
   PutData(u"DeviceFont", &font, sizeof font);
   EXPECT_EQ(FontLoadLists(printer_, ctx()), 1);
-  EXPECT_EQ(Value(kItemDeviceFontNum), 1u);
+  EXPECT_EQ(Value(item::kdmDeviceFontNum), 1u);
   // A list shorter than its count is not taken.
   std::uint16_t two = 2;
   PutData(u"DeviceFontNum", &two, 2);
   EXPECT_EQ(FontLoadDeviceFonts(printer_, ctx()), 0);
-  EXPECT_EQ(Value(kItemDeviceFontNum), 0u);
+  EXPECT_EQ(Value(item::kdmDeviceFontNum), 0u);
 }
 
 TEST_F(SyncTest, ModelWithoutFontsLeavesTheListsEmpty) {
@@ -71,8 +71,8 @@ TEST_F(SyncTest, ModelWithoutFontsLeavesTheListsEmpty) {
   EXPECT_EQ(FontLoadDeviceFonts(printer_, bare.ctx()), 1);
   EXPECT_EQ(FontLoadSubstTable(printer_, bare.ctx()), 1);
   EXPECT_FALSE(Data(u"DeviceFontNum"));
-  EXPECT_EQ(CtxGetItemValue(bare.ctx(), kItemDeviceFontNum), 0u);
-  EXPECT_EQ(CtxGetItemValue(bare.ctx(), kItemDeviceFont), 0u);
+  EXPECT_EQ(CtxGetItemValue(bare.ctx(), item::kdmDeviceFontNum), 0u);
+  EXPECT_EQ(CtxGetItemValue(bare.ctx(), item::kdmDeviceFont), 0u);
   EXPECT_EQ(FontSaveDeviceFonts(printer_, bare.ctx(), 0), 0);
 }
 
@@ -91,7 +91,7 @@ TEST_F(SyncTest, MissingDeviceNameDropsTheWholeTable) {
   EXPECT_EQ(FontReadSubstTable(printer_, back.data(), 3, 0), 0u);
   EXPECT_EQ(back, rows);
   EXPECT_EQ(FontLoadSubstTable(printer_, ctx()), 1);
-  EXPECT_EQ(Value(kItemFontTableNum), 3u);
+  EXPECT_EQ(Value(item::kdmFontTableNum), 3u);
 
   DropData(u"DevFontTable3");
   EXPECT_NE(FontReadSubstTable(printer_, back.data(), 3, 0), 0u);
@@ -99,8 +99,8 @@ TEST_F(SyncTest, MissingDeviceNameDropsTheWholeTable) {
   EXPECT_EQ(back[2 * kFontSubstEntrySize], 0);
   EXPECT_EQ(back[0], 'F');
   EXPECT_EQ(FontLoadSubstTable(printer_, ctx()), 0);
-  EXPECT_EQ(Value(kItemFontTableNum), 0u);
-  EXPECT_EQ(Value(kItemFontTable), 0u);
+  EXPECT_EQ(Value(item::kdmFontTableNum), 0u);
+  EXPECT_EQ(Value(item::kdmFontTable), 0u);
 
   EXPECT_EQ(FontReadSubstTable(printer_, nullptr, 3, 0), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
   EXPECT_EQ(FontWriteSubstRows(printer_, nullptr, 3, 0), 0);
@@ -129,7 +129,7 @@ TEST_F(SyncTest, UnchangedListsAreNotStoredAgain) {
   for (const char16_t* name : {u"DeviceFontNum", u"OptionFontNum", u"FontTableNum"}) EXPECT_FALSE(Data(name));
 
   // A changed entry is written; without the flag everything is.
-  auto* fonts = static_cast<MdlDeviceFont*>(FontBufGet(static_cast<std::uint32_t>(Value(kItemDeviceFont)), nullptr));
+  auto* fonts = static_cast<MdlDeviceFont*>(FontBufGet(static_cast<std::uint32_t>(Value(item::kdmDeviceFont)), nullptr));
   fonts[0].number += 1;
   EXPECT_EQ(FontSaveDeviceFonts(printer_, ctx(), kFontIfChanged), 1);
   EXPECT_TRUE(Data(u"DeviceFontNum"));

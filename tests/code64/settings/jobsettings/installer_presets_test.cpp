@@ -179,7 +179,7 @@ TEST_F(InstallerPresets, RevalidationKeepsUnlistedCopiesAndDropsFailingListedOne
   WriteList({"KXONE.QSD", "KXTWO.QSD"});
   // Private copies: one no longer shipped, one shipped whose watermark now
   // fails the type gate.
-  const std::u16string key = CtxGetItemName(ctx(), kItemFuncSelectWaterMark);
+  const std::u16string key = CtxGetItemName(ctx(), item::kdmFuncSelectWaterMark);
   const std::string wm = "[" + Narrow(Printer()) + "]\r\n" + Narrow(key) + "=1\r\n";
   machine_.WriteFile(u"C:\\_kvdl\\KXOLD.qsr", wm);
   machine_.WriteFile(u"C:\\_kvdl\\KXTWO.qsr", wm);

@@ -532,8 +532,8 @@ TEST_F(SyncTest, NoSecretReachesPrinterDataOrIniInTheClear) {
   ASSERT_EQ(secrets.size(), 8u);
   EXPECT_EQ(Text(kJobPassword), kSecret);
   // The lock-default copy is the block with its font references.
-  Set(kItemFontTableNum, 5);
-  Set(kItemDeviceFont, 77);
+  Set(item::kdmFontTableNum, 5);
+  Set(item::kdmDeviceFont, 77);
   std::memcpy(ctx()->work->lockDefault, ctx()->block, kSettingsBlockSize);
 
   for (int area : {SyncAreaDevmode, SyncAreaDevice, SyncAreaWork}) SyncSaveArea(printer_, ctx(), area, kSyncSaveAll);
@@ -543,8 +543,8 @@ TEST_F(SyncTest, NoSecretReachesPrinterDataOrIniInTheClear) {
   ASSERT_EQ(LockWriteDefaultData(printer_, ctx()), 1);
   ctx()->work->hookList = HookList{};
   CtxSeams().ucfSendEvent = saved;
-  Set(kItemFontTableNum, 0);
-  Set(kItemDeviceFont, 0);
+  Set(item::kdmFontTableNum, 0);
+  Set(item::kdmDeviceFont, 0);
 
   std::vector<std::u16string> names;
   ASSERT_TRUE(plat::SpoolPrinterDataNames(printer_, plat::kPrinterDriverDataKey, names));
@@ -565,7 +565,7 @@ TEST_F(SyncTest, NoSecretReachesPrinterDataOrIniInTheClear) {
   std::vector<BYTE> stored;
   ASSERT_TRUE(Data(kLockDefaultValue, &stored));
   ASSERT_EQ(stored.size(), kSettingsBlockSize);
-  for (std::uint16_t id = kItemFontTableNum; id <= kItemOptionFont; ++id) {
+  for (std::uint16_t id = item::kdmFontTableNum; id <= item::kdmOptionFont; ++id) {
     std::ptrdiff_t at = CtxGetLockDefaultItemAddress(ctx(), CtxFindItem(ctx(), id)) - ctx()->work->lockDefault;
     for (std::uint32_t i = 0; i < ItemTypeSize(CtxFindItem(ctx(), id)->type); ++i) EXPECT_EQ(stored[at + i], 0);
   }
@@ -573,14 +573,14 @@ TEST_F(SyncTest, NoSecretReachesPrinterDataOrIniInTheClear) {
 
 TEST_F(SyncTest, LockDefaultsNeverBringFontReferences) {
   std::vector<BYTE> block(kSettingsBlockSize, 0);
-  SettingsItem* table = CtxFindItem(ctx(), kItemFontTable);
+  SettingsItem* table = CtxFindItem(ctx(), item::kdmFontTable);
   std::ptrdiff_t at = CtxGetLockDefaultItemAddress(ctx(), table) - ctx()->work->lockDefault;
   block[at] = 0x55;  // a reference some other process held
   block[at - 4] = 7;
   PutData(kLockDefaultValue, block.data(), kSettingsBlockSize);
-  Set(kItemFontTable, 0);
+  Set(item::kdmFontTable, 0);
   ASSERT_EQ(LockReadDefaultData(printer_, ctx()), 1);
-  EXPECT_EQ(CtxGetLockDefaultItemValue(ctx(), kItemFontTable), 0u);
+  EXPECT_EQ(CtxGetLockDefaultItemValue(ctx(), item::kdmFontTable), 0u);
   MemFree(ctx()->work->lockDefault);
   ctx()->work->lockDefault = nullptr;
   EXPECT_EQ(LockReadDefaultData(printer_, ctx()), 0);

@@ -44,9 +44,9 @@ class FontTablesTest : public SampleUiTest {
       std::vector<BYTE> rows = Rows(n);
       std::memcpy(FontBufGet(ref, nullptr), rows.data(), rows.size());
     }
-    FontBufFree(static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemFontTable)));
-    CtxSetItemValue(ctx, kItemFontTableNum, static_cast<std::uint32_t>(n));
-    CtxSetItemValue(ctx, kItemFontTable, ref);
+    FontBufFree(static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmFontTable)));
+    CtxSetItemValue(ctx, item::kdmFontTableNum, static_cast<std::uint32_t>(n));
+    CtxSetItemValue(ctx, item::kdmFontTable, ref);
   }
 };
 
@@ -106,9 +106,9 @@ TEST_F(FontTablesTest, DefaultTableWrittenOnceFromTheModelAndRestored) {
   // Restoring takes the stored default table into the items.
   SetTable(ctx, 5);
   EXPECT_EQ(InstLoadFontTables(printer_, ctx), 1);
-  EXPECT_EQ(CtxGetItemValue(ctx, kItemFontTableNum), 1u);
+  EXPECT_EQ(CtxGetItemValue(ctx, item::kdmFontTableNum), 1u);
   std::size_t size = 0;
-  auto* rows = static_cast<const char16_t*>(FontBufGet(static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemFontTable)),
+  auto* rows = static_cast<const char16_t*>(FontBufGet(static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmFontTable)),
                                                        &size));
   ASSERT_NE(rows, nullptr);
   EXPECT_EQ(std::u16string(rows), u"Arial");
@@ -142,8 +142,8 @@ TEST_F(FontTablesTest, RestoringWithoutADefaultTableOrWithAMissingRowLeavesNoTab
     }
     SetTable(ctx, 2);
     EXPECT_EQ(InstLoadFontTables(printer_, ctx), c.answer);
-    EXPECT_EQ(CtxGetItemValue(ctx, kItemFontTableNum), 0u);
-    EXPECT_EQ(CtxGetItemValue(ctx, kItemFontTable), 0u);
+    EXPECT_EQ(CtxGetItemValue(ctx, item::kdmFontTableNum), 0u);
+    EXPECT_EQ(CtxGetItemValue(ctx, item::kdmFontTable), 0u);
   }
 }
 
@@ -163,7 +163,7 @@ TEST_F(FontTablesTest, DeviceStateWritesNoFontValueWhenTheListsAreUnchanged) {
   {
     Context ctx(printer_);
     ASSERT_NE(ctx.ctx, nullptr);
-    ASSERT_EQ(CtxGetItemValue(ctx, kItemDeviceFontNum), 5u);
+    ASSERT_EQ(CtxGetItemValue(ctx, item::kdmDeviceFontNum), 5u);
   }
   Context ctx(printer_);
   ASSERT_NE(ctx.ctx, nullptr);

@@ -80,7 +80,7 @@ class ScenarioExportTest : public PackageUiTest {
       const std::u16string path = SettingsDir() + u"\\S" + Num(i) + u".qsq";
       const std::u16string name = u"Quality " + Num(i);
       QualityInstallAddEntry(ini.c_str(), path.c_str(), name.c_str(), i, ctx);
-      CtxSetItemText(ctx, CtxFindItem(ctx, kPrsItemUserSetName), name.c_str());
+      CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmUserSetName), name.c_str());
       PrsSaveQualityIndex(ctx, i);
     }
   }

@@ -341,7 +341,7 @@ TEST_F(FileDialogTest, LoadInitialisesTheSixListsInOrder) {
   UcfSetModuleTable(spy, kUcfModuleCount);
   UiContext c(printer_);
   OpenIn(c, 4002);
-  CtxSetItemValue(c, kItemFuncSelectWaterMark, 1);
+  CtxSetItemValue(c, item::kdmFuncSelectWaterMark, 1);
   SaveSettings(c, In(u"lists.qst"));
   // Every page of the lists has a window, so each of its controls is reached.
   HWND window = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);

@@ -310,15 +310,15 @@ std::uint32_t FontSubstDialogHook(SettingsContext* ctx, PageDescriptor* page, Co
 
 int FontListCount(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->block == nullptr) return 0;
-  return ItemRows(ctx, kItemDeviceFontNum, kItemDeviceFont, kDeviceFontEntrySize).count +
-         ItemRows(ctx, kItemOptionFontNum, kItemOptionFont, kDeviceFontEntrySize).count;
+  return ItemRows(ctx, item::kdmDeviceFontNum, item::kdmDeviceFont, kDeviceFontEntrySize).count +
+         ItemRows(ctx, item::kdmOptionFontNum, item::kdmOptionFont, kDeviceFontEntrySize).count;
 }
 
 void FontListName(SettingsContext* ctx, int index, WCHAR* out) {
   out[0] = 0;
   if (ctx == nullptr || ctx->block == nullptr || index < 0) return;
-  for (const auto& [countItem, bufferItem] : {std::pair{kItemDeviceFontNum, kItemDeviceFont},
-                                              std::pair{kItemOptionFontNum, kItemOptionFont}}) {
+  for (const auto& [countItem, bufferItem] : {std::pair{item::kdmDeviceFontNum, item::kdmDeviceFont},
+                                              std::pair{item::kdmOptionFontNum, item::kdmOptionFont}}) {
     const Rows rows = ItemRows(ctx, countItem, bufferItem, kDeviceFontEntrySize);
     if (index < rows.count) {
       plat::WCopy(out, kFontNameBufChars, RowName(rows.data + index * kDeviceFontEntrySize + kFontIdBytes));
@@ -362,7 +362,7 @@ struct FontSubstIndex {
   explicit FontSubstIndex(SettingsContext* ctx) {
     FontListName(ctx, 0, fallback);
     if (ctx == nullptr || ctx->block == nullptr) return;
-    const Rows table = ItemRows(ctx, kItemFontTableNum, kItemFontTable, kFontSubstEntrySize);
+    const Rows table = ItemRows(ctx, item::kdmFontTableNum, item::kdmFontTable, kFontSubstEntrySize);
     if (table.count <= 0) return;
     std::size_t size = 8;
     while (size < static_cast<std::size_t>(table.count) * 2) {
@@ -408,22 +408,22 @@ void FontSetSubstTable(SettingsContext* ctx, std::uint16_t count, std::uint32_t 
   // The open-time table is set aside at the first change and kept for the
   // record to free; a later table is freed here. Either way the block holds
   // no table when the default loader runs, so it frees nothing of ours.
-  const auto current = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemFontTable));
+  const auto current = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmFontTable));
   if (record->openFontTableSet == 0) {
     record->openFontTable = current;
-    record->openFontTableCount = static_cast<std::uint16_t>(CtxGetItemValue(ctx, kItemFontTableNum));
+    record->openFontTableCount = static_cast<std::uint16_t>(CtxGetItemValue(ctx, item::kdmFontTableNum));
     record->openFontTableSet = 1;
   } else if (current != record->openFontTable) {
     FontBufFree(current);
   }
-  CtxSetItemValue(ctx, kItemFontTableNum, 0);
-  CtxSetItemValue(ctx, kItemFontTable, 0);
+  CtxSetItemValue(ctx, item::kdmFontTableNum, 0);
+  CtxSetItemValue(ctx, item::kdmFontTable, 0);
   if (rows == 0) {
     FontLoadDefaultSubstTable(ctx->printer, ctx);
     return;
   }
-  CtxSetItemValue(ctx, kItemFontTableNum, count);
-  CtxSetItemValue(ctx, kItemFontTable, rows);
+  CtxSetItemValue(ctx, item::kdmFontTableNum, count);
+  CtxSetItemValue(ctx, item::kdmFontTable, rows);
 }
 
 void FontStoreSubstTable(SettingsContext* ctx, HWND list) {

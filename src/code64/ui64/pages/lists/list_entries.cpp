@@ -64,7 +64,7 @@ int QualitySaveByKey(SettingsContext* ctx, const WCHAR* key) {
   const std::u16string path = PrsReadPrinterValue(ctx, key);
   if (path.empty() || QstSaveSettings(ctx->printer, path.c_str(), QstFlagQuality, ctx) == 0) return 0;
   WCHAR name[kStoredValueChars] = {};
-  CtxGetItemText(ctx, CtxFindItem(ctx, kPrsItemUserSetName), name, kStoredValueChars);
+  CtxGetItemText(ctx, CtxFindItem(ctx, item::wdmUserSetName), name, kStoredValueChars);
   const std::u16string nameKey = std::u16string(Bounded(key, kStoredKeyChars)) + u"Name";
   return IniWriteString(CtxGetPrinterName(ctx), nameKey.c_str(), name, CtxGetSettingsIniPath(ctx)) ? 1 : 0;
 }
@@ -79,7 +79,7 @@ void QualityLoadSetName(SettingsContext* ctx, std::int32_t index) {
       QstSetQsqExtension(qsq, qsr, kMaxPathChars) != 0 && qsq[0] != 0) {
     IniGetString(CtxGetLanguageSection(ctx), u"qualityname", u"", name, kQualityNameChars, qsq);
   }
-  CtxSetItemText(ctx, CtxFindItem(ctx, kPrsItemUserSetName), name);
+  CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmUserSetName), name);
 }
 
 // ---- Stamps ----
@@ -125,11 +125,11 @@ int FreeSizeLoadDefaults(SettingsContext* ctx) {
     PutSlotName(slot.listName, text);
     WCHAR section[kStoredKeyChars] = {};
     PrsFormatFreeSizeSection(section, i, ctx);
-    slot.width = DefaultInt(section, ctx, kPrsItemFreeSizeName + 1, kDefaultWidth, ini.c_str());
-    slot.length = DefaultInt(section, ctx, kPrsItemFreeSizeName + 2, kDefaultLength, ini.c_str());
-    slot.tray = static_cast<std::int16_t>(DefaultInt(section, ctx, kPrsItemFreeSizeName + 3, kDefaultTray, ini.c_str()));
+    slot.width = DefaultInt(section, ctx, item::wdmFreeSizeWidth, kDefaultWidth, ini.c_str());
+    slot.length = DefaultInt(section, ctx, item::wdmFreeSizeLength, kDefaultLength, ini.c_str());
+    slot.tray = static_cast<std::int16_t>(DefaultInt(section, ctx, item::wdmFreeSizeTray, kDefaultTray, ini.c_str()));
     slot.orientation =
-        static_cast<std::int16_t>(DefaultInt(section, ctx, kPrsItemFreeSizeName + 4, kDefaultOrientation, ini.c_str()));
+        static_cast<std::int16_t>(DefaultInt(section, ctx, item::wdmFreeSizeOrient, kDefaultOrientation, ini.c_str()));
   }
   FreeSizeMarkEdited(ctx, -1);
   return 1;
@@ -173,5 +173,5 @@ int FreeSizeRefreshList(SettingsContext* ctx) {
 
 int PrsIsCustomPaperMm(SettingsContext* ctx) {
   if (!Valid(ctx)) return 0;
-  return CtxIsDspUnitMm(ctx) != 0 && CtxGetItemValue(ctx, kPrsItemPaperSize) == kCustomPaperCode ? 1 : 0;
+  return CtxIsDspUnitMm(ctx) != 0 && CtxGetItemValue(ctx, item::dmPaperSize) == kCustomPaperCode ? 1 : 0;
 }

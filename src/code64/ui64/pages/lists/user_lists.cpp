@@ -329,9 +329,9 @@ void FreeSizeWriteCount(SettingsContext* ctx, std::int32_t count) {
 
 int FreeSizeLoadDefaultEntry(SettingsContext* ctx, std::int32_t index) {
   if (!Valid(ctx)) return 0;
-  CtxSetItemText(ctx, CtxFindItem(ctx, kPrsItemFreeSizeName), u"");
-  CtxSetItemValue(ctx, kPrsItemFreeSizeName + 1, 0);
-  CtxSetItemValue(ctx, kPrsItemFreeSizeName + 2, 0);
+  CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmFreeSizeName), u"");
+  CtxSetItemValue(ctx, item::wdmFreeSizeWidth, 0);
+  CtxSetItemValue(ctx, item::wdmFreeSizeLength, 0);
   WCHAR section[kStoredKeyChars] = {};
   PrsFormatFreeSizeSection(section, index, ctx);
   return LoadSectionFrom(ctx, DriverIni(ctx), section, QstFlagFreeSize);

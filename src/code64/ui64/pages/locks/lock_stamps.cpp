@@ -41,7 +41,7 @@ void LockFormatStampSection(WCHAR* buffer, std::int32_t index, SettingsContext* 
 void LockLoadStamp(SettingsContext* ctx, std::int32_t index) {
   if (ctx == nullptr || ctx->work == nullptr) return;
   TransferLockSection(ctx, index, false);
-  CtxSetItemValueId(ctx, kPrsItemWmId, static_cast<std::uint64_t>(index));
+  CtxSetItemValueId(ctx, item::kdmWmID, static_cast<std::uint64_t>(index));
 }
 
 void LockSaveStamps(SettingsContext* ctx) {

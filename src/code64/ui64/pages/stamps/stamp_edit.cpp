@@ -324,7 +324,7 @@ std::uint32_t EditPageHook(SettingsContext* ctx, PageDescriptor* page, ControlEn
       return DeleteStamp(ctx, page, list);
     case kPageDefault:
       CtlOnCommand(ctx, page, control, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
-      PrsLoadStamp(ctx, static_cast<std::int32_t>(CtxGetItemValueId(ctx, kPrsItemWmId)));
+      PrsLoadStamp(ctx, static_cast<std::int32_t>(CtxGetItemValueId(ctx, item::kdmWmID)));
       return 1;
     default:
       return 0;

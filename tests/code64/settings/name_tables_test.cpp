@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -303,11 +304,12 @@ TEST(Pages, ControlsWithIdsShowingASymbolAnswerAsASearch) {
     c.get()->pages = k.change ? &copy.table : CtxGetTemplatePages();
     int shown = 0;
     for (const auto& ids : idSets) {
+      const CtxControlSet set = CtxPlaceControls(ids);
       for (std::uint32_t symbol = 0; symbol <= highest + 1u; ++symbol) {
         const auto s = static_cast<std::int16_t>(symbol);
         const bool expected = searched(c.get(), ids, s);
         shown += expected ? 1 : 0;
-        ASSERT_EQ(CtxControlWithIdShowsSymbol(c.get(), ids, s), expected) << "symbol " << symbol << " ids " << ids.size();
+        ASSERT_EQ(CtxControlWithIdShowsSymbol(c.get(), set, s), expected) << "symbol " << symbol << " ids " << ids.size();
       }
     }
     EXPECT_GT(shown, 0);
@@ -315,7 +317,7 @@ TEST(Pages, ControlsWithIdsShowingASymbolAnswerAsASearch) {
   // The paper size is shown by a paper choice, N-up by no size
   // choice; no context shows nothing.
   ItemContext c;
-  const std::uint16_t sizes[] = {2017, 2023, 2053};
+  const CtxControlSet sizes = CtxPlaceControls(std::array<std::uint16_t, 3>{2017, 2023, 2053});
   EXPECT_TRUE(CtxControlWithIdShowsSymbol(c.get(), sizes, static_cast<std::int16_t>(paper)));
   EXPECT_FALSE(CtxControlWithIdShowsSymbol(c.get(), sizes, static_cast<std::int16_t>(nup)));
   EXPECT_FALSE(CtxControlWithIdShowsSymbol(nullptr, sizes, static_cast<std::int16_t>(paper)));

@@ -259,7 +259,7 @@ namespace {
 
 // The item id of each symbol number (0: no symbol or no item), built once
 // from the static symbol table.
-const std::vector<std::uint16_t>& ItemIdBySymbol() {
+[[gnu::always_inline]] inline const std::vector<std::uint16_t>& ItemIdBySymbol() {
   static const std::vector<std::uint16_t> table = [] {
     const SymbolTable* t = TblGetSymbols();
     std::uint16_t highest = 0;
@@ -276,56 +276,24 @@ const std::vector<std::uint16_t>& ItemIdBySymbol() {
 struct SymbolMatch {
   std::uint16_t number = 0;
   std::uint16_t itemId = 0;  // 0: a control's own symbol
-  const std::vector<std::uint16_t>* items = nullptr;
+  const std::uint16_t* items = nullptr;
+  std::size_t itemCount = 0;
   bool operator()(const ControlEntry& e) const {
     if (itemId == 0) return e.symbol == number;
-    return e.symbol < items->size() && (*items)[e.symbol] == itemId;
+    return e.symbol < itemCount && items[e.symbol] == itemId;
   }
 };
 
 // False for an item symbol that names no item: it finds no control.
-bool MatchOfSymbol(std::int16_t symbol, SymbolMatch* match) {
+[[gnu::always_inline]] inline bool MatchOfSymbol(std::int16_t symbol, SymbolMatch* match) {
   constexpr std::uint16_t kFirstControlSymbol = 644;
   match->number = static_cast<std::uint16_t>(symbol);
   if (match->number >= kFirstControlSymbol) return true;
-  match->items = &ItemIdBySymbol();
-  match->itemId = match->number < match->items->size() ? (*match->items)[match->number] : 0;
+  const std::vector<std::uint16_t>& items = ItemIdBySymbol();
+  match->items = items.data();
+  match->itemCount = items.size();
+  match->itemId = match->number < match->itemCount ? match->items[match->number] : 0;
   return match->itemId != 0;
-}
-
-// Where each control id lies in the template's pages, in page order: the
-// places of id are places[first[id]] up to places[first[id + 1]]; built
-// once. A context's pages are the template's or a copy of them, and control
-// ids are never rewritten, so a control id lies at the same places there.
-struct ControlPlace {
-  std::int16_t page;
-  std::int16_t index;
-};
-struct ControlPlaces {
-  std::vector<std::uint32_t> first;
-  std::vector<ControlPlace> places;
-};
-const ControlPlaces& TemplatePlaces() {
-  static const ControlPlaces table = [] {
-    ControlPlaces t;
-    const PageTable* pages = CtxGetTemplatePages();
-    auto eachControl = [pages](auto visit) {
-      for (std::int16_t p = 0; p < pages->count; ++p) {
-        const PageDescriptor& page = pages->rows[p];
-        for (std::int16_t i = 0; page.controls != nullptr && i < page.controlCount; ++i) visit(page.controls[i].controlId, p, i);
-      }
-    };
-    std::uint16_t highest = 0;
-    eachControl([&](std::uint16_t id, std::int16_t, std::int16_t) { highest = id > highest ? id : highest; });
-    t.first.assign(static_cast<std::size_t>(highest) + 2, 0);
-    eachControl([&](std::uint16_t id, std::int16_t, std::int16_t) { ++t.first[id + 1u]; });
-    for (std::size_t i = 1; i < t.first.size(); ++i) t.first[i] += t.first[i - 1];
-    t.places.resize(t.first.back());
-    std::vector<std::uint32_t> next(t.first.begin(), t.first.end() - 1);
-    eachControl([&](std::uint16_t id, std::int16_t p, std::int16_t i) { t.places[next[id]++] = {p, i}; });
-    return t;
-  }();
-  return table;
 }
 
 }  // namespace
@@ -336,33 +304,54 @@ ControlEntry* CtxFindControlBySymbol(SettingsContext* ctx, PageDescriptor* page,
   return FindControl(ctx, page, match);
 }
 
-bool CtxControlWithIdShowsSymbol(SettingsContext* ctx, std::span<const std::uint16_t> controlIds, std::int16_t symbol) {
-  SymbolMatch match;
-  PageTable* pages = ctx != nullptr ? ctx->pages : nullptr;
-  if (!MatchOfSymbol(symbol, &match) || pages == nullptr || pages->rows == nullptr) return false;
-  // Each id is looked for at its places in the template; pages that do not
-  // hold it there are laid out otherwise and searched whole.
-  const ControlPlaces& t = TemplatePlaces();
-  auto placed = [&]() -> int {
-    if (pages->count != CtxGetTemplatePages()->count) return -1;
-    for (const std::uint16_t id : controlIds) {
-      if (id + 1u >= t.first.size()) continue;
-      for (std::uint32_t at = t.first[id], end = t.first[id + 1u]; at < end; ++at) {
-        const ControlPlace place = t.places[at];
-        const PageDescriptor& page = pages->rows[place.page];
-        if (page.controls == nullptr || place.index >= page.controlCount) return -1;
-        const ControlEntry& c = page.controls[place.index];
-        if (c.controlId != id) return -1;
-        if (match(c)) return 1;
+CtxControlSet CtxPlaceControls(std::span<const std::uint16_t> controlIds) {
+  CtxControlSet set;
+  set.ids.assign(controlIds.begin(), controlIds.end());
+  const PageTable* pages = CtxGetTemplatePages();
+  set.pageCount = pages->count;
+  // In the order of the ids, each id's places in page order.
+  for (const std::uint16_t id : set.ids) {
+    for (std::int16_t p = 0; p < pages->count; ++p) {
+      const PageDescriptor& page = pages->rows[p];
+      for (std::int16_t i = 0; page.controls != nullptr && i < page.controlCount; ++i) {
+        if (page.controls[i].controlId == id) set.places.push_back(CtxControlPlace{p, i, id});
       }
     }
-    return 0;
-  };
-  const int answer = placed();
-  if (answer >= 0) return answer == 1;
+  }
+  return set;
+}
+
+namespace {
+
+// The whole search for a control with one of the set's ids that the match
+// finds, for pages laid out unlike the template's; kept out of line, as
+// the quick test on pages laid out as the template's is asked often.
+[[gnu::noinline]] bool SearchedForSetControl(SettingsContext* ctx, const CtxControlSet& set, SymbolMatch match) {
   return FindControl(ctx, nullptr, [&](const ControlEntry& c) {
-           return std::find(controlIds.begin(), controlIds.end(), c.controlId) != controlIds.end() && match(c);
+           return std::find(set.ids.begin(), set.ids.end(), c.controlId) != set.ids.end() && match(c);
          }) != nullptr;
+}
+
+}  // namespace
+
+bool CtxControlWithIdShowsSymbol(SettingsContext* ctx, const CtxControlSet& set, std::int16_t symbol) {
+  SymbolMatch match;
+  PageTable* pages = ctx != nullptr ? ctx->pages : nullptr;
+  if (pages == nullptr || pages->rows == nullptr || !MatchOfSymbol(symbol, &match)) return false;
+  // Each control is looked for at its place in the template; pages that do
+  // not hold it there are laid out otherwise and searched whole. The symbols
+  // are read where they stand, as they may be bound anew at any time.
+  if (pages->count != set.pageCount) return SearchedForSetControl(ctx, set, match);
+  const PageDescriptor* rows = pages->rows;
+  for (const CtxControlPlace& place : set.places) {
+    const PageDescriptor& page = rows[place.page];
+    if (page.controls == nullptr || place.index >= page.controlCount ||
+        page.controls[place.index].controlId != place.controlId) {
+      return SearchedForSetControl(ctx, set, match);
+    }
+    if (match(page.controls[place.index])) return true;
+  }
+  return false;
 }
 
 ControlEntry* CtxFindControlByName(SettingsContext* ctx, PageDescriptor* page, const char* name) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "code64/settings/context/settings_context.h"
 
@@ -23,10 +24,25 @@ ControlEntry* CtxGetPageControl(PageDescriptor* page, int index);
 // With a null page every page of the context is searched in page order.
 ControlEntry* CtxFindControlById(SettingsContext* ctx, PageDescriptor* page, std::int16_t controlId);
 ControlEntry* CtxFindControlBySymbol(SettingsContext* ctx, PageDescriptor* page, std::int16_t symbol);
-// Whether a control with one of the ids, on any page, is one that
+// A fixed set of control ids with the places the template's pages hold them
+// at (page row and control row, each id's places in page order): found once
+// for a set asked about on every value change.
+struct CtxControlPlace {
+  std::int16_t page;
+  std::int16_t index;
+  std::uint16_t controlId;
+};
+struct CtxControlSet {
+  std::vector<std::uint16_t> ids;
+  std::vector<CtxControlPlace> places;
+  std::int16_t pageCount = 0;  // the template's page count
+};
+CtxControlSet CtxPlaceControls(std::span<const std::uint16_t> controlIds);
+// Whether a control with one of the set's ids, on any page, is one that
 // CtxFindControlBySymbol matches for the symbol: a quick test before a
-// search of every page for the symbol's first control.
-bool CtxControlWithIdShowsSymbol(SettingsContext* ctx, std::span<const std::uint16_t> controlIds, std::int16_t symbol);
+// search of every page for the symbol's first control. Pages laid out as
+// the template's are asked at the set's places only.
+bool CtxControlWithIdShowsSymbol(SettingsContext* ctx, const CtxControlSet& set, std::int16_t symbol);
 ControlEntry* CtxFindControlByName(SettingsContext* ctx, PageDescriptor* page, const char* name);
 
 int CtxCountMessages(SettingsContext* ctx);

@@ -114,7 +114,8 @@ void OnCommitted(SettingsContext* ctx, const UcfControlCommittedEvent& e) {
   const std::int16_t symbol = MdlNodeSymbol(static_cast<const ItemNode*>(e.node));
   // Every value change commits: the node's first control is searched for on
   // every page only when a size choice shows the node at all.
-  if (!CtxControlWithIdShowsSymbol(ctx, kSizeChoices, symbol)) return;
+  static const CtxControlSet sizeChoices = CtxPlaceControls(kSizeChoices);
+  if (!CtxControlWithIdShowsSymbol(ctx, sizeChoices, symbol)) return;
   const std::uint16_t id = IdOf(CtxFindControlBySymbol(ctx, nullptr, symbol));
   if (id == kPaperSizeChoice) CtxApplyPaperChange(ctx, static_cast<int>(PaperChange::LoadSourceSlot));
   if (In(kPrintSizeChoices, id)) CtxApplyPaperChange(ctx, static_cast<int>(PaperChange::LoadOutputSlot));

@@ -145,8 +145,12 @@ std::uint32_t UcfQualityOnCommand(SettingsContext* ctx, std::uint16_t code, void
 }
 
 std::uint32_t UcfQualityOnEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void*) {
-  // Asked for every row of a save or load; no item is this module's.
-  if (code == UcfEvSyncSaveItem || code == UcfEvSyncLoadItem) return 0;
+  // Asked for every row of a save or load and for every value change's
+  // commit: the codes this module answers are told apart before any work.
+  constexpr std::uint64_t kAnswered = std::uint64_t{1} << UcfEvDefaultFileFill | std::uint64_t{1} << UcfEvModuleText |
+                                      std::uint64_t{1} << UcfEvProfilesChanged |
+                                      std::uint64_t{1} << UcfEvSamplePicture | std::uint64_t{1} << UcfEvScrollReversed;
+  if (code >= 64 || (kAnswered >> code & 1) == 0) return 0;
   switch (code) {
     case UcfEvDefaultFileFill:
       return payload != nullptr ? FillFromDefaultFile(ctx, *static_cast<UcfDefaultFileFillEvent*>(payload)) : 0;

@@ -53,6 +53,13 @@ HWND OwnTipWindow(const UiRecord* record) {
   return owner != nullptr && (owner == page || owner == GetAncestor(page, GA_ROOT)) ? tip : nullptr;
 }
 
+// Whether the record remembers a tip, shown or pending, or any part of one:
+// DropTip has nothing to do without.
+bool HoldsTip(const UiRecord* record) {
+  return record->tipWindow != nullptr || record->tipTimer != 0 || record->tipControlWindow != nullptr ||
+         record->tipPageWindow != nullptr || record->tipControlId != 0 || record->tipKey != 0;
+}
+
 // Kills a running timer and destroys the tip; true when the timer ran.
 bool DropTip(UiRecord* record) {
   const bool timerRan = record->tipTimer != 0;
@@ -239,6 +246,12 @@ void DlgShowTooltip(SettingsContext* ctx, ControlEntry* control, HWND pageWindow
 }
 
 void DlgUpdateTooltip(SettingsContext* ctx, ControlEntry* control, HWND pageWindow, int x, int y) {
+  // Every value change hides the tip: without a control and without a tip
+  // there is nothing to do.
+  if (control == nullptr) {
+    const UiRecord* record = UiRecordOf(ctx);
+    if (record == nullptr || !HoldsTip(record)) return;
+  }
   DlgShowTooltip(ctx, control, pageWindow, x, y, -1);
 }
 

@@ -62,10 +62,11 @@ std::uint16_t ActiveAlert(SettingsContext* ctx, const void* node) {
 }
 
 // The selected preset as stored (0 without the item): the before and after
-// of a change compare stored values, which map one to one to value ids.
+// of a change compare stored values, which map one to one to value ids;
+// read inline, as every change reads it twice.
 std::uint64_t SelectedPreset(SettingsContext* ctx, SettingsItem** item) {
   *item = CtxFindItem(ctx, item::kdmPresetNo);
-  return *item != nullptr ? CtxReadItemValue(ctx, *item) : 0;
+  return *item != nullptr ? CtxReadItemValueInline(ctx, *item) : 0;
 }
 
 // The selection before a change, with its item: the item table's rows stay
@@ -80,11 +81,9 @@ PresetBefore PresetBeforeChange(SettingsContext* ctx) {
   return before;
 }
 
-// When the selected preset moved, the new one is applied and the page's
-// preset list follows; true when it moved.
-bool PresetFollowUp(SettingsContext* ctx, PageDescriptor* page, const PresetBefore& before) {
-  SettingsItem* item = before.item;
-  if (item == nullptr || CtxReadItemValue(ctx, item) == before.value) return false;
+// The selected preset moved: the new one is applied and the page's preset
+// list follows.
+void FollowMovedPreset(SettingsContext* ctx, PageDescriptor* page, SettingsItem* item) {
   const std::uint64_t now = CtxReadItemValueId(ctx, item);
   const auto index = static_cast<std::uint16_t>(now - kPresetFirstValue);
   PrsApplyPresetIndex(ctx, index);
@@ -94,6 +93,13 @@ bool PresetFollowUp(SettingsContext* ctx, PageDescriptor* page, const PresetBefo
     if (list->hwnd != nullptr) SendMessageW(list->hwnd, LB_SETCURSEL, index, 0);
     DlgRefreshPage(ctx, page, 1);
   }
+}
+
+// When the selected preset moved, FollowMovedPreset; true when it moved.
+// Asked after every change, where it seldom moved: the test stays inline.
+inline bool PresetFollowUp(SettingsContext* ctx, PageDescriptor* page, const PresetBefore& before) {
+  if (before.item == nullptr || CtxReadItemValueInline(ctx, before.item) == before.value) return false;
+  FollowMovedPreset(ctx, page, before.item);
   return true;
 }
 

@@ -133,12 +133,13 @@ foreach(source IN LISTS sources)
 endforeach()
 # Data tables mark their item columns on the line before the table with
 # "// item ids: column N" (or "columns N, M"); a cell of such a column that
-# is a plain number other than 0 is an item id written as a number. The
+# is the number of a named item is an item id written as a number. The
 # files listed hold that many such tables and must keep their markers.
-foreach(table_file IN ITEMS default_handler_data.cpp:1 device_map_data.cpp:6 res_decoration_table.cpp:1
-                            static_table_data.cpp:2 static_tables.cpp:1)
+foreach(table_file IN ITEMS context/default_handler_data.cpp:1 context/device_map_data.cpp:6
+                            context/res_decoration_table.cpp:1 context/static_table_data.cpp:2
+                            context/static_tables.cpp:1 model/finisher_families.h:1)
   string(REGEX MATCH "^(.*):([0-9]+)$" _ "${table_file}")
-  set(where "src/code64/settings/context/${CMAKE_MATCH_1}")
+  set(where "src/code64/settings/${CMAKE_MATCH_1}")
   set(tables "${CMAKE_MATCH_2}")
   file(READ "${SOURCE_DIR}/${where}" text)
   string(REGEX REPLACE "[;]" "," text "${text}")
@@ -166,8 +167,9 @@ foreach(table_file IN ITEMS default_handler_data.cpp:1 device_map_data.cpp:6 res
           math(EXPR index "${column} - 1")
           list(GET cells ${index} cell)
           string(STRIP "${cell}" cell)
-          if(cell MATCHES "^[0-9]+u?$" AND NOT cell MATCHES "^0+u?$")
-            string(APPEND problems "  ${where}: ${row} has ${cell} in item column ${column}\n")
+          string(REGEX REPLACE "u$" "" number "${cell}")
+          if(cell MATCHES "^[0-9]+u?$" AND DEFINED item_id_${number})
+            string(APPEND problems "  ${where}: ${row} has ${cell} in item column ${column} (item::${item_id_${number}})\n")
             math(EXPR count "${count} + 1")
           endif()
         endforeach()

@@ -8,29 +8,30 @@ foreach(var SOURCE_DIR WORK_DIR)
     message(FATAL_ERROR "check_item_ids_planted.cmake: ${var} not given")
   endif()
 endforeach()
-set(context src/code64/settings/context)
+set(settings src/code64/settings)
 file(REMOVE_RECURSE "${WORK_DIR}")
-file(MAKE_DIRECTORY "${WORK_DIR}/${context}")
-file(COPY "${SOURCE_DIR}/${context}/item_ids.h" DESTINATION "${WORK_DIR}/${context}")
+file(MAKE_DIRECTORY "${WORK_DIR}/${settings}/context" "${WORK_DIR}/${settings}/model")
+file(COPY "${SOURCE_DIR}/${settings}/context/item_ids.h" DESTINATION "${WORK_DIR}/${settings}/context")
 # file|row as written|the same row with the item's number
 set(plants
-  "default_handler_data.cpp|{item::kdmUIModeChange, DefKeepIfAllowed, 1}|{36, DefKeepIfAllowed, 1}"
-  "device_map_data.cpp|{item::kdmTrayOrient13, 70}|{10156, 70}"
-  "res_decoration_table.cpp|{13708, item::wdmCustomMedia1Name, 0, K::CustomMedia}|{13708, 1512, 0, K::CustomMedia}"
-  "static_table_data.cpp|{10652, item::kdmIniFileName, item::wdmWmPosi}|{10652, item::kdmIniFileName, 939}"
-  "static_tables.cpp|{item::kdmPrnMethod, 1002, 2041}|{209, 1002, 2041}")
+  "context/default_handler_data.cpp|{item::kdmUIModeChange, DefKeepIfAllowed, 1}|{36, DefKeepIfAllowed, 1}"
+  "context/device_map_data.cpp|{item::kdmTrayOrient13, 70}|{10156, 70}"
+  "context/res_decoration_table.cpp|{13708, item::wdmCustomMedia1Name, 0, K::CustomMedia}|{13708, 1512, 0, K::CustomMedia}"
+  "context/static_table_data.cpp|{10652, item::kdmIniFileName, item::wdmWmPosi}|{10652, item::kdmIniFileName, 939}"
+  "context/static_tables.cpp|{item::kdmPrnMethod, 1002, 2041}|{209, 1002, 2041}"
+  "model/finisher_families.h|{item::Fin500PortSet, FinFamily::Fin500, FinMember::PortSet}|{739, FinFamily::Fin500, FinMember::PortSet}")
 foreach(plant IN LISTS plants)
   string(REPLACE "|" ";" parts "${plant}")
   list(GET parts 0 name)
   list(GET parts 1 named)
   list(GET parts 2 numbered)
-  file(READ "${SOURCE_DIR}/${context}/${name}" text)
+  file(READ "${SOURCE_DIR}/${settings}/${name}" text)
   string(FIND "${text}" "${named}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "check_item_ids_planted.cmake: ${name} has no row ${named}")
   endif()
   string(REPLACE "${named}" "${numbered}" text "${text}")
-  file(WRITE "${WORK_DIR}/${context}/${name}" "${text}")
+  file(WRITE "${WORK_DIR}/${settings}/${name}" "${text}")
 endforeach()
 execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${WORK_DIR}" -P "${CMAKE_CURRENT_LIST_DIR}/check_item_ids.cmake"
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -41,7 +42,7 @@ foreach(plant IN LISTS plants)
   string(REPLACE "|" ";" parts "${plant}")
   list(GET parts 0 name)
   list(GET parts 2 numbered)
-  string(FIND "${out}" "${context}/${name}: ${numbered} has " at)
+  string(FIND "${out}" "${settings}/${name}: ${numbered} has " at)
   if(at EQUAL -1)
     message(FATAL_ERROR "check_item_ids.cmake missed ${numbered} in ${name}:\n${out}")
   endif()

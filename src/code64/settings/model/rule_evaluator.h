@@ -5,13 +5,16 @@
 #pragma once
 #include <cstdint>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/model/model_image.h"
 
-// Item ids with their own value source in conditions.
-inline constexpr std::uint16_t kRuleComputedFirst = 723, kRuleComputedLast = 914;
-inline constexpr std::uint16_t kRuleUcfHookFirst = 1260, kRuleUcfHookLast = 1419;
-inline constexpr std::uint16_t kRuleCoreHookFirst = 1420, kRuleCoreHookLast = 1451;
+// Item ids with their own value source in conditions. Item 914, the last
+// computed item, has no name in the item table.
+inline constexpr std::uint16_t kRuleComputedFirst = item::Fin2250PortSet, kRuleComputedLast = 914;
+inline constexpr std::uint16_t kRuleUcfHookFirst = item::wdmJudgeHookUcf00, kRuleUcfHookLast = item::wdmJudgeHookUcf915;
+inline constexpr std::uint16_t kRuleCoreHookFirst = item::wdmJudgeHookCore00,
+                                 kRuleCoreHookLast = item::wdmJudgeHookCore031;
 // The built-in function item: the UI takes assignments to it as events.
 // Evaluations running inside one another (a computed item whose value is a
 // rule); a deeper one answers 0.

@@ -35,12 +35,14 @@ constexpr WCHAR kMediaSeparator[] = u"/";
 
 bool Hidden(const ControlEntry* control) { return (control->state & kControlStateHiddenMask) != 0; }
 
-// The text of a stored tray value through the value map of a choice
-// control's item anywhere in the context; false without that control.
+// The text of a tray's stored paper or media, named as the tray's own combos
+// name it: through the tray item's value map. The choice control's item
+// holds value ids and has no map, so mapping through it would load the raw
+// stored value as a string. False without the choice control anywhere in
+// the context.
 bool MappedText(SettingsContext* ctx, std::int16_t choiceId, std::uint16_t itemId, WCHAR* text) {
-  const ControlEntry* choice = CtxFindControlById(ctx, nullptr, choiceId);
-  if (choice == nullptr) return false;
-  const std::uint64_t valueId = CtxMapValueToId(ctx, choice->item, CtxGetItemValue(ctx, itemId));
+  if (CtxFindControlById(ctx, nullptr, choiceId) == nullptr) return false;
+  const std::uint64_t valueId = CtxGetItemValueId(ctx, itemId);
   if (valueId != 0) ResLoadString(ctx, static_cast<std::uint32_t>(valueId), text, kTrayLabelChars, 0);
   return true;
 }

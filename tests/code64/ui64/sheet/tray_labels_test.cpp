@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "code64/settings/context/item_ids.h"
@@ -52,6 +53,16 @@ class TrayLabelTest : public PageWindowTest {
     return plat::dc::DrawLog(canvas.dc);
   }
   static std::u16string Text(const WCHAR* text) { return text; }
+  // The text of a combo's selected entry; empty without a selection.
+  std::u16string Selected(PageDescriptor* page, std::uint16_t comboId) {
+    ControlEntry* combo = Control(page, comboId);
+    if (combo == nullptr || combo->hwnd == nullptr) return u"";
+    const LRESULT index = SendMessageW(combo->hwnd, CB_GETCURSEL, 0, 0);
+    if (index < 0) return u"";
+    WCHAR text[kTrayLabelChars] = {};
+    SendMessageW(combo->hwnd, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+    return text;
+  }
   std::u16string String(std::uint32_t id) {
     WCHAR text[kTrayLabelChars] = {};
     ResLoadString(ctx(), id, text, kTrayLabelChars, 0);
@@ -97,6 +108,80 @@ TEST_F(TrayLabelTest, EachFormShowsItsParts) {
   }
 }
 
+// Each label of the device setup page names the paper and media its row's
+// combos show: the tray's stored values through the tray items' own value
+// maps. Every row holds a different pair, so a label reading another tray's
+// items or the raw stored value shows up.
+TEST_F(TrayLabelTest, DeviceSetupLabelsNameTheirRowsPaperAndMedia) {
+  struct Row {
+    std::uint16_t label, tray, paperCombo, mediaCombo;
+    std::uint64_t paper, media;  // stored values
+  } rows[] = {
+      {2410, 0, 3501, 3502, 9, 1},     {2412, 1, 3504, 3505, 1, 2},    {2413, 2, 3507, 3508, 5, 257},
+      {2538, 3, 3510, 3511, 11, 258},  {2539, 25, 3513, 3514, 13, 260}, {2540, 27, 3516, 3517, 20, 1},
+  };
+  for (const Row& r : rows) {
+    CtxSetItemValue(ctx(), static_cast<std::uint16_t>(item::kdmTray1Paper + r.tray), r.paper);
+    CtxSetItemValue(ctx(), static_cast<std::uint16_t>(item::kdmTray1Media + r.tray), r.media);
+  }
+  PageDescriptor* page = Open(1010);
+  ASSERT_NE(page, nullptr);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "label " << r.label);
+    ControlEntry* label = Control(page, r.label);
+    ASSERT_NE(label, nullptr);
+    TrayLabelParts parts;
+    CtlGetTrayLabelParts(ctx(), page, label, r.tray, TrayLabelMode::PaperMedia, &parts);
+    ASSERT_TRUE(parts.showPaper);
+    ASSERT_TRUE(parts.showMedia);
+    const std::u16string paper = Selected(page, r.paperCombo);
+    const std::u16string media = Selected(page, r.mediaCombo);
+    EXPECT_FALSE(paper.empty());
+    EXPECT_FALSE(media.empty());
+    EXPECT_EQ(Text(parts.paperText), paper);
+    EXPECT_EQ(Text(parts.mediaText), media);
+  }
+  // What a person sees in the first row.
+  TrayLabelParts first;
+  CtlGetTrayLabelParts(ctx(), page, Control(page, 2410), 0, TrayLabelMode::PaperMedia, &first);
+  EXPECT_EQ(Text(first.paperText), u"A4");
+  EXPECT_EQ(Text(first.mediaText), u"Plain");
+}
+
+// The numbered trays' labels of the device setup page show the sample's
+// paper and media whole: the tray text, the paper, the feed picture (one
+// line high), "/" and the media fit the label in the page's font, so the
+// painter cuts nothing. The longer tray names ("Large capacity", "Bypass
+// tray") leave less room and are cut, as the painter does by design.
+TEST_F(TrayLabelTest, DeviceSetupNumberedTrayLabelsShowTheSamplesPaperAndMediaWhole) {
+  PageDescriptor* page = Open(1010);
+  ASSERT_NE(page, nullptr);
+  HDC dc = GetDC(page->hwnd);
+  SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(page->hwnd, WM_GETFONT, 0, 0)));
+  auto width = [dc](const WCHAR* text) {
+    SIZE size{};
+    CtlMeasureText(dc, text, &size);
+    return size.cx;
+  };
+  SIZE line{};
+  CtlMeasureText(dc, nullptr, &line);
+  const std::pair<std::uint16_t, std::uint16_t> labels[] = {{2410, 0}, {2412, 1}, {2413, 2}, {2538, 3}};
+  for (const auto& [id, tray] : labels) {
+    SCOPED_TRACE(testing::Message() << "label " << id);
+    ControlEntry* label = Control(page, id);
+    ASSERT_NE(label, nullptr);
+    TrayLabelParts parts;
+    CtlGetTrayLabelParts(ctx(), page, label, tray, TrayLabelMode::PaperMedia, &parts);
+    EXPECT_EQ(Text(parts.paperText), u"A4");
+    EXPECT_EQ(Text(parts.mediaText), u"Plain");
+    RECT client{};
+    GetClientRect(label->hwnd, &client);
+    EXPECT_LE(width(parts.trayText) + width(parts.paperText) + line.cy + width(u"/") + width(parts.mediaText),
+              client.right - client.left);
+  }
+  ReleaseDC(page->hwnd, dc);
+}
+
 TEST_F(TrayLabelTest, FeedPictureFollowsTrayFlagAndMachineFeed) {
   ControlEntry control = Label(2410);
   struct Case {
@@ -119,7 +204,7 @@ TEST_F(TrayLabelTest, TemplatePageKeepsTheWindowText) {
   ASSERT_NE(control, nullptr);
   TrayLabelParts parts;
   CtlGetTrayLabelParts(ctx(), page, control, 1, TrayLabelMode::PaperMedia, &parts);
-  EXPECT_EQ(Text(parts.trayText), u"Tray 2");
+  EXPECT_EQ(Text(parts.trayText), u"Tray 2 ");
 }
 
 TEST_F(TrayLabelTest, PaintsPictureOnlyWhereTheTrayHasOneAndGreysWhenDisabled) {

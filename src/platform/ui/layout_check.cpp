@@ -128,6 +128,14 @@ void CheckTabs(const Child& c, std::vector<LayoutFinding>& out) {
   }
 }
 
+// The smaller side of the part two rectangles share; 0 when they share none.
+int OverlapSide(const RECT& a, const RECT& b) {
+  const RECT both{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                  std::min(a.bottom, b.bottom)};
+  if (both.left >= both.right || both.top >= both.bottom) return 0;
+  return static_cast<int>(std::min(both.right - both.left, both.bottom - both.top));
+}
+
 }  // namespace
 
 std::vector<LayoutFinding> CheckLayout(HWND window) {
@@ -147,6 +155,19 @@ std::vector<LayoutFinding> CheckLayout(HWND window) {
   GetClientRect(window, &area);
   std::vector<LayoutFinding> out;
   Ruler ruler;
+  // Where each group box paints its title: the text's one line from the
+  // title's left inset, cut at the right margin; empty for any other child.
+  std::vector<RECT> titles(children.size(), RECT{});
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const Child& c = children[i];
+    if (c.kind != Kind::Frame || !ClassIs(c.hwnd, WC_BUTTONW)) continue;
+    const std::u16string text = WindowText(c.hwnd);
+    if (text.empty()) continue;
+    const RECT need = ruler.Measure(c.hwnd, text, 1, DT_SINGLELINE);
+    const LONG left = c.rect.left + kGroupTitleLeft;
+    titles[i] = {left, c.rect.top, std::min(left + need.right, c.rect.right - kGroupTitleRight),
+                 c.rect.top + need.bottom};
+  }
   for (std::size_t i = 0; i < children.size(); ++i) {
     const Child& c = children[i];
     const LONG outside = std::max({area.left - c.rect.left, area.top - c.rect.top, c.rect.right - area.right,
@@ -165,14 +186,22 @@ std::vector<LayoutFinding> CheckLayout(HWND window) {
       return x.rect.left >= frame.rect.left && x.rect.top >= frame.rect.top && x.rect.right <= frame.rect.right &&
              x.rect.bottom <= frame.rect.bottom;
     };
+    // A control a group box holds still keeps off the group's title, which
+    // the box paints over whatever lies under it.
     for (std::size_t k = 0; k < i; ++k) {
       const Child& o = children[k];
-      if ((isFrame(o) && holds(o, c)) || (isFrame(c) && holds(c, o))) continue;
-      const RECT both{std::max(c.rect.left, o.rect.left), std::max(c.rect.top, o.rect.top),
-                      std::min(c.rect.right, o.rect.right), std::min(c.rect.bottom, o.rect.bottom)};
-      if (both.left >= both.right || both.top >= both.bottom) continue;
-      const int side = static_cast<int>(std::min(both.right - both.left, both.bottom - both.top));
-      out.push_back({c.id, LayoutFault::Overlaps, side, o.id, WindowText(c.hwnd)});
+      if ((isFrame(o) && holds(o, c)) || (isFrame(c) && holds(c, o))) {
+        const bool cInside = isFrame(o) && holds(o, c);
+        const Child& inner = cInside ? c : o;
+        const int side = OverlapSide(inner.rect, titles[cInside ? k : i]);
+        if (side > 0) {
+          const Child& group = cInside ? o : c;
+          out.push_back({inner.id, LayoutFault::OverTitle, side, group.id, WindowText(inner.hwnd)});
+        }
+        continue;
+      }
+      const int side = OverlapSide(c.rect, o.rect);
+      if (side > 0) out.push_back({c.id, LayoutFault::Overlaps, side, o.id, WindowText(c.hwnd)});
     }
   }
   return out;
@@ -193,6 +222,8 @@ std::string DescribeFinding(const LayoutFinding& f) {
     case LayoutFault::Outside: return id + "reaches " + px + " out of the window";
     case LayoutFault::Overlaps:
       return id + "lies " + px + " over control " + std::to_string(f.other);
+    case LayoutFault::OverTitle:
+      return id + "lies " + px + " over the title of group box " + std::to_string(f.other);
     case LayoutFault::UntitledTab: return id + "tab " + std::to_string(f.other + 1) + " has no title";
     case LayoutFault::NoValue: return id + "the drop-down list shows no value";
     case LayoutFault::EntryTooWide:

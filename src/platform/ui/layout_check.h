@@ -1,7 +1,7 @@
 // The layout check of a dialog or property-sheet page as a person sees it:
 // every shown text fits the room its control gives it in the control's own
 // font, no control lies outside the window or over another that does not
-// frame it, every tab has a title and every drop-down list shows a value
+// frame it nor over the title of the group box that frames it, every tab has a title and every drop-down list shows a value
 // and has no entry its selection field would cut.
 // Only texts are measured; nothing is painted.
 #pragma once
@@ -25,6 +25,7 @@ enum class LayoutFault {
   TextTooTall,    // a wrapping label whose lines need more height than it has
   Outside,        // the control reaches out of the window's client area
   Overlaps,       // the control lies over another that is not a frame (group box, tab control) holding it
+  OverTitle,      // a control a group box holds lies over the group's title
   UntitledTab,    // a tab without a title
   NoValue,        // a drop-down list without a current entry
   EntryTooWide,   // an entry of a drop-down list wider than the selection field shows
@@ -33,8 +34,9 @@ enum class LayoutFault {
 struct LayoutFinding {
   int controlId = 0;  // the control's dialog id (-1: a template label)
   LayoutFault fault = LayoutFault::TextTooWide;
-  int overflow = 0;   // pixels beyond the room (Overlaps: the overlap's smaller side)
-  int other = 0;      // Overlaps: the other control's id; UntitledTab, EntryTooWide: the tab's or entry's index
+  int overflow = 0;   // pixels beyond the room (Overlaps, OverTitle: the overlap's smaller side)
+  int other = 0;      // Overlaps: the other control's id; OverTitle: the group box's id;
+                      // UntitledTab, EntryTooWide: the tab's or entry's index
   std::u16string text;
 };
 

@@ -174,4 +174,32 @@ TEST_F(LayoutCheck, ControlsOutsideOrOverOneAnotherAreReported) {
   EXPECT_EQ(ui::DescribeFinding(found[1]), "control 33: reaches 5 px out of the window");
 }
 
+// A control a group box holds keeps off the group's title: the title's
+// text width from its left inset, one text line from the box's top. A
+// control just below or right of the title, or inside an untitled group, is
+// not reported; one that lies over it is, with the overlap's smaller side.
+TEST_F(LayoutCheck, ControlsOverAGroupTitleAreReported) {
+  const std::u16string title = u"Paper";
+  const int w = Width(title);
+  const int line = 13;  // one line of the 8-point dialog font
+  const int right = 100 + ui::kGroupTitleLeft + w;  // the right end of the title in the right-hand boxes
+  for (const auto& [id, box] : {std::pair{50, RECT{0, 0, 90, 40}}, std::pair{57, RECT{0, 50, 90, 90}},
+                                std::pair{58, RECT{100, 0, 190, 40}}, std::pair{59, RECT{100, 50, 190, 90}}})
+    Make(WC_BUTTONW, BS_GROUPBOX, title.c_str(), id, box);
+  Make(WC_STATICW, SS_LEFTNOWORDWRAP, u"", 51, {4, line - 4, 80, line + 8});         // 4 px into the title's height
+  Make(WC_STATICW, SS_LEFTNOWORDWRAP, u"", 52, {4, 50 + line, 80, 50 + line + 12});  // just below it
+  Make(WC_BUTTONW, BS_PUSHBUTTON, u"", 53, {right - 2, 2, 185, 20});                 // 2 px into its width
+  Make(WC_BUTTONW, BS_PUSHBUTTON, u"", 54, {right, 52, 185, 60});                    // right of it
+  Make(WC_BUTTONW, BS_GROUPBOX, u"", 55, {200, 0, 290, 100});
+  Make(WC_STATICW, SS_LEFTNOWORDWRAP, u"", 56, {204, 2, 250, 14});  // no title to lie over
+  const std::vector<ui::LayoutFinding> found = ui::CheckLayout(parent);
+  std::string all;
+  for (const ui::LayoutFinding& f : found) all += ui::DescribeFinding(f) + "\n";
+  ASSERT_EQ(found.size(), 2u) << all;
+  EXPECT_EQ(found[0].fault, LayoutFault::OverTitle);
+  EXPECT_EQ(ui::DescribeFinding(found[0]), "control 51: lies 4 px over the title of group box 50");
+  EXPECT_EQ(found[1].controlId, 53);
+  EXPECT_EQ(found[1].overflow, 2);
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "code64/exclude/kvdlexc.h"
+#include "code64/exclude/kvdlexc_imports.h"
 #include "platform/win32.h"
 #include "support/set_up_host.h"
 #include "support/test_machine.h"
@@ -62,69 +63,15 @@ inline std::int32_t S16(const ExcRecord& r, std::size_t offset) {
 
 // Every export of the built kvdlexc.dll, found by name as an application
 // finds them; the library is freed with the table.
-struct ExcExports {
+struct ExcExports : KvdlExcImports {
   HMODULE dll = nullptr;
-  decltype(&KVDLDrvCheckAPIVer) check = nullptr;
-  decltype(&KVDLDrvEnable) enable = nullptr;
-  decltype(&KVDLDrvInit) init = nullptr;
-  decltype(&KVDLDrvDisable) disable = nullptr;
-  decltype(&KVDLDrvGetLastError) lastError = nullptr;
-  decltype(&KVDLDrvGetDevmode) devmode = nullptr;
-  decltype(&KVDLDrvGetDevmodeEx) devmodeEx = nullptr;
-  decltype(&KVDLDrvSaveQualityData) saveQuality = nullptr;
-  decltype(&KVDLDrvRestoreQualityData) restoreQuality = nullptr;
-  decltype(&KVDLDrvGetStatus) get = nullptr;
-  decltype(&KVDLDrvGetCaps) caps = nullptr;
-  decltype(&KVDLDrvSetStatus) set = nullptr;
-  decltype(&ExcGetExclusive) excGet = nullptr;
-  decltype(&ExcFreeExclusive) excFree = nullptr;
-  decltype(&ExcSetCommandBase) base = nullptr;
-  decltype(&ExcUpdateCommand) update = nullptr;
-  decltype(&ExcGetCommandChange) change = nullptr;
-  decltype(&ExcGetCommandBase) showBase = nullptr;
-  decltype(&ExcGetCommandValue) values = nullptr;
-  decltype(&ExcGetPrinterOption) printerOption = nullptr;
-  decltype(&ExcGetPrinterValue) printerValue = nullptr;
-  decltype(&ExcGetWaterMarkList) watermarks = nullptr;
-  decltype(&ExcGetIniFileName) iniName = nullptr;
-  decltype(&ExcGetDriverDevmode) driverDevmode = nullptr;
-
-  template <typename F>
-  bool Find(F& f, const char* name) {
-    f = reinterpret_cast<F>(GetProcAddress(dll, name));
-    if (f == nullptr) std::fprintf(stderr, "kvdlexc.dll does not export %s\n", name);
-    return f != nullptr;
-  }
   // Loads the DLL and finds every export; false if the DLL or one is missing.
   bool Load() {
     dll = LoadLibraryW(u"kvdlexc.dll");
     if (dll == nullptr) return false;
-    bool all = true;
-    all &= Find(check, "KVDLDrvCheckAPIVer");
-    all &= Find(enable, "KVDLDrvEnable");
-    all &= Find(init, "KVDLDrvInit");
-    all &= Find(disable, "KVDLDrvDisable");
-    all &= Find(lastError, "KVDLDrvGetLastError");
-    all &= Find(devmode, "KVDLDrvGetDevmode");
-    all &= Find(devmodeEx, "KVDLDrvGetDevmodeEx");
-    all &= Find(saveQuality, "KVDLDrvSaveQualityData");
-    all &= Find(restoreQuality, "KVDLDrvRestoreQualityData");
-    all &= Find(get, "KVDLDrvGetStatus");
-    all &= Find(caps, "KVDLDrvGetCaps");
-    all &= Find(set, "KVDLDrvSetStatus");
-    all &= Find(excGet, "ExcGetExclusive");
-    all &= Find(excFree, "ExcFreeExclusive");
-    all &= Find(base, "ExcSetCommandBase");
-    all &= Find(update, "ExcUpdateCommand");
-    all &= Find(change, "ExcGetCommandChange");
-    all &= Find(showBase, "ExcGetCommandBase");
-    all &= Find(values, "ExcGetCommandValue");
-    all &= Find(printerOption, "ExcGetPrinterOption");
-    all &= Find(printerValue, "ExcGetPrinterValue");
-    all &= Find(watermarks, "ExcGetWaterMarkList");
-    all &= Find(iniName, "ExcGetIniFileName");
-    all &= Find(driverDevmode, "ExcGetDriverDevmode");
-    return all;
+    const char* missing = FindAll(dll);
+    if (missing != nullptr) std::fprintf(stderr, "kvdlexc.dll does not export %s\n", missing);
+    return missing == nullptr;
   }
   // A handle on printer initialised at level; 0 (and no handle left open)
   // when either step fails.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "code64/exclude/kvdlexc.h"
+#include "code64/exclude/kvdlexc_imports.h"
 #include "code64/settings/context/secret_items.h"
 #include "code64/settings/pjl/pjl_text.h"
 #include "host.h"
@@ -17,34 +18,6 @@
 
 namespace kvdlhost {
 namespace {
-
-struct ExcExports {
-  decltype(&ExcGetExclusive) get = nullptr;
-  decltype(&ExcFreeExclusive) free = nullptr;
-  decltype(&ExcSetCommandBase) base = nullptr;
-  decltype(&ExcUpdateCommand) update = nullptr;
-  decltype(&ExcGetCommandChange) change = nullptr;
-  decltype(&ExcGetCommandBase) showBase = nullptr;
-  decltype(&ExcGetCommandValue) values = nullptr;
-  decltype(&ExcGetPrinterOption) printerOption = nullptr;
-  decltype(&ExcGetPrinterValue) printerValue = nullptr;
-  decltype(&ExcGetWaterMarkList) watermarks = nullptr;
-  decltype(&ExcGetIniFileName) iniName = nullptr;
-  decltype(&ExcGetDriverDevmode) devmode = nullptr;
-  template <typename F>
-  bool Find(HMODULE dll, F& f, const char* name) {
-    f = reinterpret_cast<F>(GetProcAddress(dll, name));
-    return f != nullptr;
-  }
-  bool Load(HMODULE dll) {
-    return Find(dll, get, "ExcGetExclusive") && Find(dll, free, "ExcFreeExclusive") &&
-           Find(dll, base, "ExcSetCommandBase") && Find(dll, update, "ExcUpdateCommand") &&
-           Find(dll, change, "ExcGetCommandChange") && Find(dll, showBase, "ExcGetCommandBase") &&
-           Find(dll, values, "ExcGetCommandValue") && Find(dll, printerOption, "ExcGetPrinterOption") &&
-           Find(dll, printerValue, "ExcGetPrinterValue") && Find(dll, watermarks, "ExcGetWaterMarkList") &&
-           Find(dll, iniName, "ExcGetIniFileName") && Find(dll, devmode, "ExcGetDriverDevmode");
-  }
-};
 
 struct Module {
   HMODULE h = nullptr;
@@ -156,12 +129,12 @@ void BlankSecrets(std::vector<BYTE>& dm) {
   std::memcpy(dm.data() + kAnsiPublicSize, wide.data() + kWidePublicSize, privateBytes);
 }
 
-int DevmodeStep(const ExcExports& x, const std::string& printer, const std::string& out) {
+int DevmodeStep(const KvdlExcImports& x, const std::string& printer, const std::string& out) {
   if (!out.empty())
     if (int rc = RequireRegularFile(out, "output file " + out, true)) return rc;
   std::vector<BYTE> dm(kAnsiDevmodeSize, 0);
   std::int32_t needed = 0;
-  const std::int32_t rc = x.devmode(printer.c_str(), 1, kAnsiDevmodeSize, dm.data(), &needed);
+  const std::int32_t rc = x.driverDevmode(printer.c_str(), 1, kAnsiDevmodeSize, dm.data(), &needed);
   std::printf("devmode: %d (%s), needed %d\n", rc, ResultText(rc), needed);
   if (rc != 0) return Fail("printer " + printer + ": ExcGetDriverDevmode failed (the printer or its settings cannot be had)");
   BlankSecrets(dm);
@@ -175,7 +148,7 @@ int DevmodeStep(const ExcExports& x, const std::string& printer, const std::stri
   return kOk;
 }
 
-int IniNameStep(const ExcExports& x, const std::string& printer) {
+int IniNameStep(const KvdlExcImports& x, const std::string& printer) {
   std::vector<char> name;
   const std::int32_t rc = Fill([&](std::int32_t size, char* buf, std::int32_t* needed) {
     return x.iniName(printer.c_str(), size, buf, needed);
@@ -187,7 +160,7 @@ int IniNameStep(const ExcExports& x, const std::string& printer) {
 }
 
 // One step on the handle; kOk, or kFailed when an export refused it.
-int RunStep(const ExcExports& x, ExcHandle* h, const std::string& printer, const Args& step) {
+int RunStep(const KvdlExcImports& x, ExcHandle* h, const std::string& printer, const Args& step) {
   const std::string& what = step[0];
   std::vector<char> answer;
   if (what == "base" || what == "update") {
@@ -315,16 +288,16 @@ int Exc(const Args& a) {
   Module dll;
   dll.h = LoadPrinterApiDll(printer, dllPath, loadRc);
   if (dll.h == nullptr) return loadRc;
-  ExcExports x;
-  if (!x.Load(dll.h)) return Fail(plat::ToUtf8(dllPath) + " lacks an Exc export");
+  KvdlExcImports x;
+  if (const char* missing = x.FindAll(dll.h)) return Fail(plat::ToUtf8(dllPath) + " lacks the export " + missing);
   if (a[1] == "ini-name") return IniNameStep(x, printer);
   if (a[1] == "devmode") return DevmodeStep(x, printer, out);
 
-  ExcHandle* h = x.get(printer.c_str());
+  ExcHandle* h = x.excGet(printer.c_str());
   if (h == nullptr) return Fail("printer " + printer + ": ExcGetExclusive failed (the printer or its settings cannot be had)");
   int rc = kOk;
   for (std::size_t s = 0; rc == kOk && s < steps.size(); ++s) rc = RunStep(x, h, printer, steps[s]);
-  x.free(h);
+  x.excFree(h);
   return rc;
 }
 
